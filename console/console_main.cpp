@@ -1,0 +1,1 @@
+// The console main routine lands here.

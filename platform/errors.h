@@ -1,0 +1,29 @@
+// Numbered errors. A failing operation calls RaiseError and returns a neutral result; with the
+// program-wide trap on, the number lands in ErrorNumber and the caller goes on with its next step.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The number of the last trapped error (shared with the program, which clears and tests it).
+extern std::int16_t ErrorNumber;
+
+constexpr int kErrorSubscript = 9;
+constexpr int kErrorOutOfMemory = 257;  // fatal
+constexpr int kErrorInvalidHandle = 258;
+
+void SetGlobalErrorTrap(bool on);
+bool GlobalErrorTrapOn();
+// Raises a numbered error. 257 ends the program with "Out of memory".
+void RaiseError(int number);
+// The number of the error being handled (the last one raised).
+int RuntimeErrorNumber();
+// Returns `index` when it lies in 0..count-1; otherwise raises error 9 and returns -1, so a
+// read uses element 0 and a store is skipped.
+std::int64_t IndexCheck(std::int64_t index, std::int64_t count);
+
+[[noreturn]] void FatalDivisionByZero();  // "Division by zero", caption "Critical Error"
+[[noreturn]] void FatalOutOfMemory();     // "Out of memory"
+
+}  // namespace platform
