@@ -23,6 +23,8 @@ int RuntimeErrorNumber();
 // read uses element 0 and a store is skipped.
 std::int64_t IndexCheck(std::int64_t index, std::int64_t count);
 
+// Makes an integer division by zero anywhere end the program with FatalDivisionByZero.
+void TrapArithmeticFaults();
 [[noreturn]] void FatalDivisionByZero();  // "Division by zero", caption "Critical Error"
 [[noreturn]] void FatalOutOfMemory();     // "Out of memory"
 

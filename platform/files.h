@@ -28,6 +28,12 @@ bool WriteBlock(int number, const void* data, std::int64_t size);
 // Writes a text, with CR LF when `lineEnd`.
 void PrintToFile(int number, const std::string& text, bool lineEnd);
 
+// Temporary files of ours (a result being written) that must not outlive the program: the
+// window removes them when it is closed mid-write.
+void RegisterTemporaryFile(const std::string& path);
+void ForgetTemporaryFile(const std::string& path);
+void RemoveTemporaryFiles();
+
 // The error number a failed open or write with this errno becomes.
 int OpenErrorNumber(int errnoValue);
 int WriteErrorNumber(int errnoValue);
