@@ -1,1 +1,79 @@
-// The console main routine lands here.
+#include "console/console_main.h"
+
+#include "cipher/shared_state.h"
+#include "console/banner.h"
+#include "console/key_reader.h"
+#include "console/run_loop.h"
+#include "console/shared_constants.h"
+#include "platform/devices.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+
+namespace console {
+
+namespace {
+
+constexpr const char* kTitle = "Quandrelle Cypher - Morvallen variation";
+// On the system the program was made for this is the fonts folder; elsewhere it is simply a
+// file of that name in the working folder.
+constexpr const char* kSystemFont = "c:\\windows\\fonts\\lucon.ttf";
+constexpr const char* kLocalFont = "lucon.ttf";
+constexpr int kFontPixelHeight = 21;
+constexpr const char* kDebugLogName = "quandrellecypherexample.debug";
+constexpr int kDebugLogFile = 9;
+
+// Every shared item with its plain initial value, as at program start.
+void ResetSharedState() {
+    cipher::ErrorMessage.clear();
+    cipher::WarningMessage.clear();
+    platform::ErrorNumber = 0;
+    cipher::DebugMode = 0;
+    cipher::BitValue.fill(0);
+    cipher::OperatorNames.fill("");
+    cipher::OperandNames.fill("");
+    KeyInfo = KeyRecord{};
+    ClearOneCharacterConstants();
+}
+
+// The first path wins whenever it exists, even if it then fails to load; a font that cannot be
+// loaded leaves its error number behind and the built-in font in place.
+void ChooseFont() {
+    const char* path = nullptr;
+    if (platform::IsExistingFile(kSystemFont)) {
+        path = kSystemFont;
+    } else if (platform::IsExistingFile(kLocalFont)) {
+        path = kLocalFont;
+    }
+    if (path == nullptr) {
+        return;
+    }
+    FontHandle = platform::LoadFontFile(path, kFontPixelHeight, "MONOSPACE");
+    platform::UseFont(FontHandle);
+}
+
+}  // namespace
+
+void ConsoleMain() {
+    platform::TrapArithmeticFaults();
+    ResetSharedState();
+    platform::SetWindowCaption(kTitle);
+    platform::SetGlobalErrorTrap(true);
+    platform::OpenTextScreen(100, 40);
+    ChooseFont();
+    SetOneCharacterConstants();
+    cipher::FillSharedTables();
+    cipher::DebugMode = 0;
+    platform::ClearScreen();
+    platform::SetForegroundColor(7);
+    platform::SetCursorVisible(true);
+    if (cipher::DebugMode != 0) {
+        platform::OpenFile(kDebugLogFile, kDebugLogName, platform::FileMode::Output);
+        platform::CloseFile(kDebugLogFile);
+    }
+    ShowBanner();
+    RunLoop();
+    platform::EndProgram();
+}
+
+}  // namespace console
