@@ -1,0 +1,182 @@
+#include "cipher/process_cypher.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "cipher/error_text.h"
+#include "cipher/operations_list.h"
+#include "cipher/processing_run.h"
+#include "cipher/shared_state.h"
+#include "cipher/text_helpers.h"
+#include "platform/durable_file.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "platform/texts.h"
+
+namespace cipher {
+
+namespace {
+
+constexpr int kDataFileNumber = 1;
+constexpr std::size_t kMaxKeyLen = 100;
+constexpr std::size_t kShortKeyLen = 20;
+// DataLen is a signed 32-bit length.
+constexpr std::int64_t kMaxDataLen = 2147483647;
+
+// Spaces and A to Z stay; everything else is dropped. The length is counted in std::size_t, so
+// a key of any length is examined whole.
+std::string FilterKey(const std::string& UpperKey) {
+    std::string Key;
+    Key.reserve(UpperKey.size());
+    for (const char ch : UpperKey) {
+        const auto code = static_cast<unsigned char>(ch);
+        if ((code >= 'A' && code <= 'Z') || code == ' ') {
+            Key.push_back(ch);
+        }
+    }
+    return Key;
+}
+
+std::string OutputFailure(const std::string& what, const std::string& OutFile) {
+    return what + ", '" + OutFile + "': " + ErrorText(platform::ErrorNumber, -1);
+}
+
+bool ApplyRun(const OperationEntry& entry, std::uint8_t* Dataset, std::int32_t DataLen,
+              bool Decrypt) {
+    return ApplyProcessingRunReference(entry, Dataset, DataLen, Decrypt);
+}
+
+}  // namespace
+
+std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
+                           const std::string& DataFile, const std::string& OutFile) {
+    std::int16_t Status = 0;
+
+    const std::string UpperKey = platform::UpperCase(TrimSpaces(KeyIn));
+
+    const bool Encrypt = platform::TextEqual(Mode, "E");
+    const bool Decrypt = platform::TextEqual(Mode, "D");
+    if (!Encrypt && !Decrypt) {
+        ErrorMessage = "Error: Unknown cypher mode, '" + Mode +
+                       "' (E to encrypt or D to decrypt are the only modes).";
+        return Status;
+    }
+
+    const std::string Key = TrimSpaces(FilterKey(UpperKey));
+    const std::size_t KeyLen = Key.size();
+
+    if (KeyLen == 0) {
+        ErrorMessage = "Error: Cypher Key is blank.";
+        return Status;
+    }
+    if (KeyLen > kMaxKeyLen) {
+        ErrorMessage =
+            "Error: Cypher Key is too long. (arbitrary maximum for this program implementation is "
+            "100 characters)";
+        return Status;
+    }
+    if (KeyLen < kShortKeyLen) {
+        WarningMessage +=
+            "-- WARNING: Cypher Key SHOULD be at least 20 characters in length, but processing "
+            "using requested key.";
+    }
+
+    // The data file, read whole and closed before anything is written, so that the output may
+    // be the data file itself.
+    if (!platform::IsExistingFile(DataFile)) {
+        ErrorMessage = "Error: File does not exist: " + DataFile;
+        return Status;
+    }
+    platform::OpenFile(kDataFileNumber, DataFile, platform::FileMode::ByteRead);
+    const std::int64_t FileLen = platform::FileLength(kDataFileNumber);
+    if (FileLen == 0) {
+        platform::CloseFile(kDataFileNumber);
+        ErrorMessage = "Unexpected Error: No data found to process.";
+        return Status;
+    }
+    if (FileLen > kMaxDataLen) {
+        platform::CloseFile(kDataFileNumber);
+        ErrorMessage = "Error: Data file is too large to process, '" + DataFile +
+                       "' (maximum for this program implementation is 2,147,483,647 bytes).";
+        return Status;
+    }
+    const auto DataLen = static_cast<std::int32_t>(FileLen);
+
+    std::unique_ptr<std::uint8_t[]> Dataset(new (std::nothrow)
+                                                std::uint8_t[static_cast<std::size_t>(DataLen)]);
+    if (!Dataset) {
+        platform::CloseFile(kDataFileNumber);
+        platform::RaiseError(platform::kErrorOutOfMemory);
+        return Status;
+    }
+
+    // Every byte is needed: a failed or short read must not turn into a silently corrupt
+    // output.
+    platform::ErrorNumber = 0;
+    const std::int64_t ReadLen = platform::ReadBlock(kDataFileNumber, Dataset.get(), DataLen);
+    const std::int16_t ReadError = platform::ErrorNumber;
+    platform::CloseFile(kDataFileNumber);
+    if (ReadError != 0) {
+        ErrorMessage = "Error reading data file, '" + DataFile + "': " + ErrorText(ReadError, -1);
+        return Status;
+    }
+    if (ReadLen != DataLen) {
+        ErrorMessage = "Error reading data file, '" + DataFile + "': only " +
+                       std::to_string(ReadLen) + " of " + std::to_string(DataLen) +
+                       " bytes could be read.";
+        return Status;
+    }
+
+    OperationsList List;
+    try {
+        List = BuildOperationsList(Key, DataLen);
+    } catch (const std::bad_alloc&) {
+        platform::RaiseError(platform::kErrorOutOfMemory);
+        return Status;
+    }
+    const auto OpCount = static_cast<std::int16_t>(List.size());
+
+    std::int16_t RunIndex = Encrypt ? 0 : static_cast<std::int16_t>(OpCount - 1);
+    const std::int16_t RunStep = Encrypt ? 1 : -1;
+    while (RunIndex >= 0 && RunIndex < OpCount) {
+        if (!ApplyRun(List[static_cast<std::size_t>(RunIndex)], Dataset.get(), DataLen, Decrypt)) {
+            ErrorMessage =
+                "Unexpected Error: The data file is too large for this key; nothing was written.";
+            return Status;
+        }
+        RunIndex = static_cast<std::int16_t>(RunIndex + RunStep);
+        platform::PrintText("*", false);
+    }
+
+    // The three output steps. The result goes to a temporary file beside the output, which
+    // replaces the output only once every byte is on disk: a failure at any step leaves the
+    // old output as it was.
+    platform::DurableReplace Output(OutFile);
+
+    platform::ErrorNumber = 0;
+    if (!Output.Create() || platform::ErrorNumber != 0) {
+        ErrorMessage = OutputFailure("Error erasing cryption output file", OutFile);
+        return Status;
+    }
+
+    platform::ErrorNumber = 0;
+    if (!Output.Open() || platform::ErrorNumber != 0) {
+        ErrorMessage = OutputFailure("Error opening cryption output file for save", OutFile);
+        return Status;
+    }
+
+    platform::ErrorNumber = 0;
+    if (!Output.Commit(Dataset.get(), DataLen) || platform::ErrorNumber != 0) {
+        ErrorMessage = OutputFailure("Error saving cryption into output file", OutFile);
+        return Status;
+    }
+
+    Status = -1;
+    return Status;
+}
+
+}  // namespace cipher
