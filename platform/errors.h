@@ -25,7 +25,9 @@ std::int64_t IndexCheck(std::int64_t index, std::int64_t count);
 
 // Makes an integer division by zero anywhere end the program with FatalDivisionByZero.
 void TrapArithmeticFaults();
+// Makes a failed allocation anywhere (operator new) end the program with FatalOutOfMemory.
+void TrapOutOfMemory();
 [[noreturn]] void FatalDivisionByZero();  // "Division by zero", caption "Critical Error"
-[[noreturn]] void FatalOutOfMemory();     // "Out of memory"
+[[noreturn]] void FatalOutOfMemory();     // "Out of memory", caption "Critical Error"
 
 }  // namespace platform

@@ -17,6 +17,15 @@ std::string WaitForKey();
 // Drops every waiting entry.
 void DiscardKeys();
 // Wakes a WaitForKey so that it can see the program is ending. Any thread.
+// After it every WaitForKey returns an empty text at once (the program is ending).
 void InterruptKeyWait();
+
+// True on a thread while it is inside WaitForKey (a scripted backend that has run out of keys
+// must end such a wait instead of letting it sleep).
+bool InKeyWait();
+// The number of entries waiting in the queue.
+int WaitingKeyCount();
+// Empties the queue and clears an interrupt, for a fresh start (tests).
+void ResetKeyQueue();
 
 }  // namespace platform

@@ -1,0 +1,112 @@
+#include "platform/devices.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/font_face.h"
+#include "platform/fonts.h"
+#include "support/scripted_backend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kMonoFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+const char* kProportionalFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class DevicesTest : public testsupport::ConsoleFixture {};
+
+TEST_F(DevicesTest, CaptionClipboardAndTuneGoToTheBackend) {
+    platform::SetWindowCaption("Quandrelle Cypher - Morvallen variation");
+    EXPECT_EQ(backend().Titles(),
+              std::vector<std::string>{"Quandrelle Cypher - Morvallen variation"});
+    backend().SetClipboard("pasted\r\ntext");
+    EXPECT_EQ(platform::ReadClipboard(), "pasted\r\ntext");
+    platform::WriteClipboard("copied");
+    EXPECT_EQ(backend().Clipboard(), "copied");
+    platform::PlayTune("V25O2L8C");
+    EXPECT_EQ(backend().Tunes(), std::vector<std::string>{"V25O2L8C"});
+}
+
+TEST_F(DevicesTest, MonospaceFontLoadsWithItsCellSizeAndIsSelected) {
+    if (!fs::exists(kMonoFont))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    char pattern[] = "/tmp/qc-font-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string copy = std::string(pattern) + "/lucon.ttf";
+    fs::copy_file(kMonoFont, copy);
+
+    const int handle = platform::LoadFontFile(copy, 21, "MONOSPACE");
+    fs::remove_all(pattern);  // the font is held in memory
+    ASSERT_GE(handle, 32);
+    const platform::FontInfo* font = platform::FindFont(handle);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->monospace);
+    EXPECT_EQ(font->cellWidth, 13);
+    EXPECT_EQ(font->cellHeight, 25);
+    EXPECT_EQ(font->ascender, 20);
+    EXPECT_EQ(font->pixelHeight, 21);
+    ASSERT_NE(platform::FontFace(handle), nullptr);
+    EXPECT_EQ(FT_Load_Char(platform::FontFace(handle), 'A', FT_LOAD_RENDER), 0);
+
+    platform::UseFont(handle);
+    EXPECT_EQ(platform::ErrorNumber, 0);
+    EXPECT_EQ(platform::SelectedFontHandle(), handle);
+    EXPECT_EQ(platform::SelectedFont().cellWidth, 13);
+    EXPECT_EQ(backend().FontsSelected(), std::vector<int>{handle});
+
+    EXPECT_EQ(platform::LoadFontFile(kMonoFont, 16, ""), handle + 1);
+}
+
+TEST_F(DevicesTest, MonospaceRefusesAProportionalFace) {
+    if (!fs::exists(kProportionalFont))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    EXPECT_EQ(platform::LoadFontFile(kProportionalFont, 21, "MONOSPACE"), -1);
+    const int handle = platform::LoadFontFile(kProportionalFont, 21, "");
+    ASSERT_GE(handle, 32);
+    EXPECT_FALSE(platform::FindFont(handle)->monospace);
+    EXPECT_EQ(platform::ErrorNumber, 0);
+}
+
+TEST_F(DevicesTest, UnreadableOrNonFontFilesGiveMinusOneAndUseFontRaises258) {
+    char pattern[] = "/tmp/qc-font-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string junk = std::string(pattern) + "/lucon.ttf";
+    std::ofstream(junk) << "not a font at all";
+    const std::string empty = std::string(pattern) + "/empty.ttf";
+    std::ofstream{empty};
+
+    for (const std::string& path :
+         {junk, empty, std::string(pattern) + "/missing.ttf", std::string(pattern)}) {
+        EXPECT_EQ(platform::LoadFontFile(path, 21, "MONOSPACE"), -1) << path;
+    }
+    EXPECT_EQ(platform::ErrorNumber, 0);
+    fs::remove_all(pattern);
+
+    for (int handle : {-1, 1, 31, 9999}) {
+        platform::ErrorNumber = 0;
+        platform::UseFont(handle);
+        EXPECT_EQ(platform::ErrorNumber, 258) << handle;
+    }
+    EXPECT_EQ(platform::SelectedFontHandle(), platform::kBuiltinFont);
+    EXPECT_EQ(platform::SelectedFont().cellWidth, 8);
+    EXPECT_EQ(platform::SelectedFont().cellHeight, 16);
+    EXPECT_TRUE(backend().FontsSelected().empty());
+}
+
+TEST_F(DevicesTest, ExecutableFolderBecomesTheWorkingFolder) {
+    const fs::path before = fs::current_path();
+    fs::current_path("/");
+    platform::MakeExecutableFolderCurrent();
+    const fs::path now = fs::current_path();
+    fs::current_path(before);
+    EXPECT_EQ(now, fs::canonical("/proc/self/exe").parent_path());
+}
+
+}  // namespace
