@@ -113,6 +113,9 @@ class ConsoleFixture : public ::testing::Test {
     ScriptedBackend* backend_ = nullptr;
 };
 
+// Row `row` of the screen without its trailing blanks.
+std::string ScreenRow(int row);
+
 // Runs `routine` until the program ends. Returns the status given to EndProcess, or nullopt
 // (with a test failure recorded) when the routine returned or the key script ran out.
 std::optional<int> RunUntilProgramEnded(const std::function<void()>& routine);
