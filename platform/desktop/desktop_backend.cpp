@@ -1,1 +1,59 @@
-// The desktop backend is assembled here.
+// The desktop backend: the window, the X11 clipboard, the OpenAL tone and the system clock.
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/message_box.h"
+#include "platform/desktop/tone.h"
+#include "platform/desktop/window.h"
+#include "platform/fonts.h"
+
+namespace platform::desktop {
+namespace {
+
+class DesktopBackend final : public Backend {
+public:
+    void SetTitle(const std::string& title) override { RequestTitle(title); }
+    void ScreenChanged() override { RequestRedraw(); }
+    void FontSelected(int handle) override {
+        // Copied here, on the program thread, so that the window never reads the font table.
+        const FontInfo* font = handle == kBuiltinFont ? nullptr : FindFont(handle);
+        RequestFont(font ? *font : FontInfo{});
+    }
+    std::string ReadClipboard() override { return ReadX11Clipboard(); }
+    void WriteClipboard(const std::string& text) override { WriteX11Clipboard(text); }
+    void PlayTune(const std::string& music) override { PlayTuneAsync(music); }
+    void ShowFatalMessage(const std::string& caption, const std::string& text) override {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        ShowMessageBox(caption, text, MainWindowId());
+    }
+    [[noreturn]] void EndProcess(int status) override { EndNow(status); }
+};
+
+}  // namespace
+
+int RunDesktopProgram(void (*programMain)()) {
+    XInitThreads();
+    if (Display* display = XOpenDisplay(nullptr)) {
+        XCloseDisplay(display);
+    } else {
+        std::fprintf(stderr, "quandrelle-cypher: cannot open the X display%s%s\n",
+                     std::getenv("DISPLAY") ? " " : " (DISPLAY is not set)",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        return 1;
+    }
+    InstallBackend(std::make_unique<DesktopBackend>());
+    std::thread([programMain] {
+        programMain();
+        CurrentBackend().EndProcess(0);
+    }).detach();
+    RunWindow();
+    EndNow(0);
+}
+
+}  // namespace platform::desktop

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace platform::desktop {
+
+void StandInMain();
+
+}  // namespace platform::desktop
