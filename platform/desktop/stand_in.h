@@ -1,7 +1,0 @@
-#pragma once
-
-namespace platform::desktop {
-
-void StandInMain();
-
-}  // namespace platform::desktop
