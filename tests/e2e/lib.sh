@@ -1,0 +1,126 @@
+# Shared helpers of the end-to-end tests. Each test runs on an X server of its own (a private
+# Xvfb), so tests can run in parallel and do not depend on the display of the caller.
+set -euo pipefail
+
+: "${QC_PROGRAM:?}" "${QC_PROBE:?}" "${QC_SEND_CLOSE:?}"
+T=$(mktemp -d /tmp/qc-e2e.XXXXXX)
+PIDS=()
+XVFB_PID=
+
+cleanup() {
+    local pid
+    for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+    if [[ -n $XVFB_PID ]]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+    rm -rf "$T"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Starts the private X server and points DISPLAY at it.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$T/display" 2>"$T/xvfb.log" &
+    XVFB_PID=$!
+    local i
+    for ((i = 0; i < 200; i++)); do
+        [[ -s $T/display ]] && break
+        sleep 0.05
+    done
+    [[ -s $T/display ]] || fail "Xvfb did not start: $(cat "$T/xvfb.log")"
+    export DISPLAY=":$(head -1 "$T/display")"
+}
+
+# Starts a program in the background; its PID lands in LAST_PID and is ended at exit.
+start() {
+    "$@" >>"$T/program.out" 2>&1 &
+    LAST_PID=$!
+    PIDS+=("$LAST_PID")
+}
+
+# The same, with folder $1 as the working folder.
+start_in() {
+    local folder=$1
+    shift
+    (cd "$folder" && exec "$@") >>"$T/program.out" 2>&1 &
+    LAST_PID=$!
+    PIDS+=("$LAST_PID")
+}
+
+# Prints the id of the visible window whose title is exactly $1.
+wait_window() {
+    local id
+    id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1) ||
+        fail "no window titled '$1' (program output: $(cat "$T/program.out" 2>/dev/null))"
+    [[ -n $id ]] || fail "no window titled '$1'"
+    echo "$id"
+}
+
+window_size() {
+    xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'
+}
+
+# Waits until window $1 is $2 (WxH) in size.
+wait_size() {
+    local i size
+    for ((i = 0; i < 100; i++)); do
+        size=$(window_size "$1")
+        [[ $size == "$2" ]] && return 0
+        sleep 0.05
+    done
+    fail "window is $size, expected $2"
+}
+
+wait_file() {
+    local i limit=${2:-100}
+    for ((i = 0; i < limit; i++)); do
+        [[ -e $1 ]] && return 0
+        sleep 0.05
+    done
+    fail "no file $1"
+}
+
+# True when process $1 ends within $2 tenths of a second.
+ends_within() {
+    local i
+    for ((i = 0; i < $2; i++)); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+shot() {
+    import -window "$1" "$2"
+}
+
+# The 16 rows of an 8-pixel-wide cell of the image $1 at pixel $2,$3 as hex bytes, a bit set
+# where the pixel has colour $4 (#RRGGBB).
+cell_bits() {
+    convert "$1" -crop "8x16+$2+$3" +repage -depth 8 txt:- |
+        awk -v colour="$4" 'NR > 1 {
+            split($1, at, /[,:]/); x = at[1]; y = at[2]
+            if (toupper($3) == toupper(colour)) row[y] += 2 ^ (7 - x)
+        }
+        END { for (y = 0; y < 16; y++) printf "%s%02X", (y ? " " : ""), row[y]; print "" }'
+}
+
+# The built-in glyph of code $1 as 16 hex bytes, from the table made at build time.
+glyph_bits() {
+    awk -v code="$1" '/^    \{/ {
+            if (n == code) { gsub(/[{} ]|0x/, ""); sub(/,$/, ""); gsub(/,/, " "); print; exit }
+            n++
+        }' "${QC_GLYPHS:?}"
+}
+
+# Colour of one pixel as #RRGGBB.
+pixel() {
+    convert "$1" -format "%[hex:p{$2,$3}]" info: | sed 's/^/#/' | cut -c1-7
+}
+
+# Counts the pixels of colour $2 in the region $3 (WxH+X+Y) of image $1.
+count_colour() {
+    convert "$1" -crop "$3" +repage -depth 8 txt:- | awk -v c="$2" 'toupper($3) == toupper(c)' | wc -l
+}
