@@ -84,12 +84,13 @@ int (*gPreviousErrorHandler)(Display*, XErrorEvent*) = nullptr;
 // Errors on our connection (a reader that vanished, a refused property) are dropped; the rest go
 // to whoever handled them before.
 int OnXError(Display* display, XErrorEvent* event) {
-    if (display == gDisplay) return 0;
+    if (display == gDisplay)
+        return 0;
     return gPreviousErrorHandler ? gPreviousErrorHandler(display, event) : 0;
 }
 
 class Clipboard {
-public:
+  public:
     static Clipboard& Instance() {
         static Clipboard* clipboard = new Clipboard;  // lives until the process ends
         return *clipboard;
@@ -99,25 +100,28 @@ public:
         std::future<std::string> answer;
         {
             std::lock_guard lock(mutex_);
-            if (!Start()) return {};
+            if (!Start())
+                return {};
             reads_.emplace_back();
             answer = reads_.back().get_future();
         }
         Wake();
-        if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return {};
+        if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+            return {};
         return answer.get();
     }
 
     void Write(const std::string& text) {
         {
             std::lock_guard lock(mutex_);
-            if (!Start()) return;
+            if (!Start())
+                return;
             writes_.push_back(text);
         }
         Wake();
     }
 
-private:
+  private:
     struct Outgoing {  // an incremental transfer of our text to one reader
         Window requestor;
         Atom property;
@@ -129,10 +133,12 @@ private:
 
     // Called with mutex_ held.
     bool Start() {
-        if (started_) return display_ != nullptr;
+        if (started_)
+            return display_ != nullptr;
         started_ = true;
         display_ = XOpenDisplay(nullptr);
-        if (!display_) return false;
+        if (!display_)
+            return false;
         if (pipe(wakePipe_) != 0) {
             XCloseDisplay(display_);
             display_ = nullptr;
@@ -142,15 +148,17 @@ private:
         gPreviousErrorHandler = XSetErrorHandler(OnXError);
         XSetWindowAttributes attributes{};
         attributes.event_mask = PropertyChangeMask;
-        window_ = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, CopyFromParent,
-                                InputOnly, CopyFromParent, CWEventMask, &attributes);
+        window_ =
+            XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, CopyFromParent,
+                          InputOnly, CopyFromParent, CWEventMask, &attributes);
         clipboard_ = Intern("CLIPBOARD");
         utf8_ = Intern("UTF8_STRING");
         targets_ = Intern("TARGETS");
         textAtom_ = Intern("TEXT");
         incr_ = Intern("INCR");
         property_ = Intern("QC_CLIPBOARD_DATA");
-        const long maxRequest = std::max(XExtendedMaxRequestSize(display_), XMaxRequestSize(display_));
+        const long maxRequest =
+            std::max(XExtendedMaxRequestSize(display_), XMaxRequestSize(display_));
         chunk_ = static_cast<std::size_t>(std::clamp(maxRequest * 4 - 1024, 4096L, 256L * 1024));
         XFlush(display_);
         std::thread([this] { Run(); }).detach();
@@ -161,7 +169,8 @@ private:
 
     void Wake() {
         const char byte = 1;
-        if (wakePipe_[1] >= 0) (void)!write(wakePipe_[1], &byte, 1);
+        if (wakePipe_[1] >= 0)
+            (void)!write(wakePipe_[1], &byte, 1);
     }
 
     void Run() {
@@ -194,7 +203,8 @@ private:
             owned_ = XGetSelectionOwner(display_, clipboard_) == window_;
             ownText_ = owned_ ? std::move(text) : std::string();
         }
-        if (reading_) return;
+        if (reading_)
+            return;
         std::lock_guard lock(mutex_);
         while (!reads_.empty() && !reading_) {
             const Window owner = XGetSelectionOwner(display_, clipboard_);
@@ -247,7 +257,8 @@ private:
                                &type, &format, &count, &after, &data) != Success)
             return false;
         if (data) {
-            const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+            const std::size_t unit =
+                format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
             bytes.assign(reinterpret_cast<const char*>(data), count * unit);
             XFree(data);
         }
@@ -256,21 +267,29 @@ private:
 
     void Handle(const XEvent& event) {
         switch (event.type) {
-            case SelectionNotify: OnSelectionNotify(event.xselection); break;
-            case PropertyNotify: OnPropertyNotify(event.xproperty); break;
-            case SelectionRequest: OnSelectionRequest(event.xselectionrequest); break;
+            case SelectionNotify:
+                OnSelectionNotify(event.xselection);
+                break;
+            case PropertyNotify:
+                OnPropertyNotify(event.xproperty);
+                break;
+            case SelectionRequest:
+                OnSelectionRequest(event.xselectionrequest);
+                break;
             case SelectionClear:
                 if (event.xselectionclear.selection == clipboard_) {
                     owned_ = false;
                     ownText_.clear();
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
     void OnSelectionNotify(const XSelectionEvent& event) {
-        if (!reading_ || incremental_ || event.requestor != window_ || event.selection != clipboard_)
+        if (!reading_ || incremental_ || event.requestor != window_ ||
+            event.selection != clipboard_)
             return;
         if (event.property == None) {
             if (readTarget_ == utf8_)
@@ -295,11 +314,13 @@ private:
 
     void OnPropertyNotify(const XPropertyEvent& event) {
         if (event.window == window_) {
-            if (!reading_ || !incremental_ || event.atom != property_ || event.state != PropertyNewValue)
+            if (!reading_ || !incremental_ || event.atom != property_ ||
+                event.state != PropertyNewValue)
                 return;
             Atom type = None;
             std::string bytes;
-            if (!TakeProperty(type, bytes)) return;
+            if (!TakeProperty(type, bytes))
+                return;
             if (bytes.empty()) {
                 Finish(Converted(incomingType_, std::move(incoming_)));
                 return;
@@ -309,9 +330,11 @@ private:
             readDeadline_ = Clock::now() + kOwnerTimeout;
             return;
         }
-        if (event.state != PropertyDelete) return;
+        if (event.state != PropertyDelete)
+            return;
         for (auto it = outgoing_.begin(); it != outgoing_.end(); ++it) {
-            if (it->requestor != event.window || it->property != event.atom) continue;
+            if (it->requestor != event.window || it->property != event.atom)
+                continue;
             SendPiece(*it);
             if (it->sent > it->data.size()) {
                 XSelectInput(display_, it->requestor, NoEventMask);
@@ -323,11 +346,12 @@ private:
 
     // The next piece of an incremental transfer; the empty piece after the last ends it.
     void SendPiece(Outgoing& transfer) {
-        const std::size_t count = std::min(chunk_, transfer.data.size() - std::min(transfer.sent, transfer.data.size()));
-        XChangeProperty(display_, transfer.requestor, transfer.property, transfer.type, 8,
-                        PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(transfer.data.data() + transfer.sent),
-                        static_cast<int>(count));
+        const std::size_t count =
+            std::min(chunk_, transfer.data.size() - std::min(transfer.sent, transfer.data.size()));
+        XChangeProperty(
+            display_, transfer.requestor, transfer.property, transfer.type, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(transfer.data.data() + transfer.sent),
+            static_cast<int>(count));
         transfer.sent += count == 0 ? 1 : count;
         transfer.deadline = Clock::now() + kReaderTimeout;
     }
@@ -373,9 +397,11 @@ private:
 
     void CheckDeadlines() {
         const auto now = Clock::now();
-        if (reading_ && now > readDeadline_) Finish({});
+        if (reading_ && now > readDeadline_)
+            Finish({});
         outgoing_.remove_if([&](const Outgoing& transfer) {
-            if (now <= transfer.deadline) return false;
+            if (now <= transfer.deadline)
+                return false;
             XSelectInput(display_, transfer.requestor, NoEventMask);
             return true;
         });
@@ -406,8 +432,12 @@ private:
 
 }  // namespace
 
-std::string ReadX11Clipboard() { return Clipboard::Instance().Read(); }
+std::string ReadX11Clipboard() {
+    return Clipboard::Instance().Read();
+}
 
-void WriteX11Clipboard(const std::string& text) { Clipboard::Instance().Write(text); }
+void WriteX11Clipboard(const std::string& text) {
+    Clipboard::Instance().Write(text);
+}
 
 }  // namespace platform::desktop

@@ -17,7 +17,7 @@ namespace platform::desktop {
 namespace {
 
 class DesktopBackend final : public Backend {
-public:
+  public:
     void SetTitle(const std::string& title) override { RequestTitle(title); }
     void ScreenChanged() override { RequestRedraw(); }
     void FontSelected(int handle) override {

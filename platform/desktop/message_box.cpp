@@ -27,7 +27,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 bool ShowMessageBox(const std::string& caption, const std::string& text, unsigned long parent) {
     Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
+    if (!display)
+        return false;
     const int screen = DefaultScreen(display);
     XFontStruct* font = XLoadQueryFont(display, "fixed");
     const int ascent = font ? font->ascent : 11;
@@ -41,7 +42,8 @@ bool ShowMessageBox(const std::string& caption, const std::string& text, unsigne
     const std::string hint = "Press a key or click to close.";
     constexpr int kMargin = 20;
     int width = std::max(widthOf(hint), widthOf(caption));
-    for (const auto& line : lines) width = std::max(width, widthOf(line));
+    for (const auto& line : lines)
+        width = std::max(width, widthOf(line));
     width += 2 * kMargin;
     width = std::max(width, 260);
     const int height = kMargin * 2 + lineHeight * (static_cast<int>(lines.size()) + 2);
@@ -52,10 +54,10 @@ bool ShowMessageBox(const std::string& caption, const std::string& text, unsigne
     attributes.background_pixel = WhitePixel(display, screen);
     attributes.border_pixel = BlackPixel(display, screen);
     attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask;
-    const Window window = XCreateWindow(
-        display, RootWindow(display, screen), x, y, static_cast<unsigned>(width),
-        static_cast<unsigned>(height), 1, CopyFromParent, InputOutput, CopyFromParent,
-        CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    const Window window =
+        XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 1, CopyFromParent, InputOutput, CopyFromParent,
+                      CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
 
     XStoreName(display, window, caption.c_str());
     const std::string utf8Caption = Latin1ToUtf8(caption);
@@ -65,7 +67,8 @@ bool ShowMessageBox(const std::string& caption, const std::string& text, unsigne
                     static_cast<int>(utf8Caption.size()));
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteWindow, 1);
-    if (parent != 0) XSetTransientForHint(display, window, parent);
+    if (parent != 0)
+        XSetTransientForHint(display, window, parent);
     const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
                     32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
@@ -86,7 +89,8 @@ bool ShowMessageBox(const std::string& caption, const std::string& text, unsigne
 
     GC gc = XCreateGC(display, window, 0, nullptr);
     XSetForeground(display, gc, BlackPixel(display, screen));
-    if (font) XSetFont(display, gc, font->fid);
+    if (font)
+        XSetFont(display, gc, font->fid);
     XMapRaised(display, window);
 
     for (bool open = true; open;) {
@@ -94,7 +98,8 @@ bool ShowMessageBox(const std::string& caption, const std::string& text, unsigne
         XNextEvent(display, &event);
         switch (event.type) {
             case Expose: {
-                if (event.xexpose.count != 0) break;
+                if (event.xexpose.count != 0)
+                    break;
                 int baseline = kMargin + ascent;
                 for (const auto& line : lines) {
                     XDrawString(display, window, gc, kMargin, baseline, line.data(),
@@ -111,14 +116,19 @@ bool ShowMessageBox(const std::string& caption, const std::string& text, unsigne
                 XSetInputFocus(display, window, RevertToParent, CurrentTime);
                 break;
             case KeyPress:
-            case ButtonPress: open = false; break;
-            case ClientMessage:
-                if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) open = false;
+            case ButtonPress:
+                open = false;
                 break;
-            default: break;
+            case ClientMessage:
+                if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
+                    open = false;
+                break;
+            default:
+                break;
         }
     }
-    if (font) XFreeFont(display, font);
+    if (font)
+        XFreeFont(display, font);
     XFreeGC(display, gc);
     XDestroyWindow(display, window);
     XCloseDisplay(display);

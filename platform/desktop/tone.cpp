@@ -27,20 +27,22 @@ struct TuneState {
 };
 
 class Renderer {
-public:
+  public:
     explicit Renderer(const std::string& music) : music_(music) {}
 
     std::vector<std::int16_t> Run() {
-        while (at_ < music_.size()) Step();
+        while (at_ < music_.size())
+            Step();
         return std::move(samples_);
     }
 
-private:
+  private:
     int Upper(std::size_t i) const {
         return i < music_.size() ? std::toupper(static_cast<unsigned char>(music_[i])) : 0;
     }
     void SkipBlanks() {
-        while (at_ < music_.size() && std::isspace(static_cast<unsigned char>(music_[at_]))) ++at_;
+        while (at_ < music_.size() && std::isspace(static_cast<unsigned char>(music_[at_])))
+            ++at_;
     }
     // A decimal number at the cursor, or `fallback` when there is none.
     int Number(int fallback) {
@@ -70,7 +72,8 @@ private:
 
     void Step() {
         SkipBlanks();
-        if (at_ >= music_.size()) return;
+        if (at_ >= music_.size())
+            return;
         const int c = Upper(at_++);
         static constexpr int kSemitones[7] = {9, 11, 0, 2, 4, 5, 7};  // A..G from C
         if (c >= 'A' && c <= 'G') {
@@ -110,10 +113,14 @@ private:
             state_.octave = std::min(state_.octave + 1, 6);
         } else if (c == 'M') {
             const int kind = Upper(at_);
-            if (kind == 'N') state_.articulation = 7.0 / 8.0;
-            if (kind == 'L') state_.articulation = 1.0;
-            if (kind == 'S') state_.articulation = 3.0 / 4.0;
-            if (kind != 0) ++at_;
+            if (kind == 'N')
+                state_.articulation = 7.0 / 8.0;
+            if (kind == 'L')
+                state_.articulation = 1.0;
+            if (kind == 'S')
+                state_.articulation = 3.0 / 4.0;
+            if (kind != 0)
+                ++at_;
         }
     }
 
@@ -132,17 +139,20 @@ private:
     void Note(int semitone, double seconds) {
         const double frequency = 440.0 * std::pow(2.0, (semitone - (2 * 12 + 9)) / 12.0);
         const std::size_t total = Frames(seconds);
-        const auto sounding = static_cast<std::size_t>(static_cast<double>(total) * state_.articulation);
+        const auto sounding =
+            static_cast<std::size_t>(static_cast<double>(total) * state_.articulation);
         const double amplitude = 32767.0 * state_.volume / 100.0;
         // Short ramps at both ends keep the note from clicking.
         const std::size_t ramp = std::min<std::size_t>(kToneSampleRate / 400, sounding / 2);
         for (std::size_t i = 0; i < sounding; ++i) {
             double gain = 1.0;
-            if (i < ramp) gain = static_cast<double>(i) / static_cast<double>(ramp);
-            if (sounding - i <= ramp) gain = static_cast<double>(sounding - i) / static_cast<double>(ramp);
+            if (i < ramp)
+                gain = static_cast<double>(i) / static_cast<double>(ramp);
+            if (sounding - i <= ramp)
+                gain = static_cast<double>(sounding - i) / static_cast<double>(ramp);
             const double t = static_cast<double>(i) / kToneSampleRate;
-            const auto value =
-                static_cast<std::int16_t>(std::lround(amplitude * gain * std::sin(2 * kPi * frequency * t)));
+            const auto value = static_cast<std::int16_t>(
+                std::lround(amplitude * gain * std::sin(2 * kPi * frequency * t)));
             samples_.push_back(value);
             samples_.push_back(value);
         }
@@ -159,7 +169,7 @@ private:
 
 // The sound thread owns the OpenAL device from opening to closing.
 class TonePlayer {
-public:
+  public:
     static TonePlayer& Instance() {
         static TonePlayer* player = new TonePlayer;  // lives until the process ends
         return *player;
@@ -167,8 +177,10 @@ public:
 
     void Play(const std::string& music) {
         std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        if (tunes_.size() >= kMaxQueued) return;
+        if (stopping_)
+            return;
+        if (tunes_.size() >= kMaxQueued)
+            return;
         tunes_.push_back(music);
         if (!started_) {
             started_ = true;
@@ -181,10 +193,11 @@ public:
         std::unique_lock lock(mutex_);
         stopping_ = true;
         wake_.notify_all();
-        if (started_) wake_.wait_for(lock, limit, [this] { return finished_; });
+        if (started_)
+            wake_.wait_for(lock, limit, [this] { return finished_; });
     }
 
-private:
+  private:
     static constexpr std::size_t kMaxQueued = 8;
     static constexpr int kBuffers = 4;
     static constexpr std::size_t kFramesPerBuffer = 2048;
@@ -192,7 +205,8 @@ private:
     bool NextTune(std::string& music) {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return stopping_ || !tunes_.empty(); });
-        if (stopping_) return false;
+        if (stopping_)
+            return false;
         music = std::move(tunes_.front());
         tunes_.pop_front();
         return true;
@@ -212,7 +226,8 @@ private:
             alGenBuffers(kBuffers, buffers);
             if (alGetError() == AL_NO_ERROR) {
                 std::string music;
-                while (NextTune(music)) Stream(source, buffers, RenderTune(music));
+                while (NextTune(music))
+                    Stream(source, buffers, RenderTune(music));
                 alSourceStop(source);
                 alSourcei(source, AL_BUFFER, 0);
                 alDeleteSources(1, &source);
@@ -225,8 +240,10 @@ private:
             while (NextTune(music)) {
             }
         }
-        if (context) alcDestroyContext(context);
-        if (device) alcCloseDevice(device);
+        if (context)
+            alcDestroyContext(context);
+        if (device)
+            alcCloseDevice(device);
         std::lock_guard lock(mutex_);
         finished_ = true;
         wake_.notify_all();
@@ -242,8 +259,10 @@ private:
             next += count;
         };
         int queued = 0;
-        for (; queued < kBuffers && next < samples.size(); ++queued) fill(buffers[queued]);
-        if (queued == 0) return;
+        for (; queued < kBuffers && next < samples.size(); ++queued)
+            fill(buffers[queued]);
+        if (queued == 0)
+            return;
         alSourcePlay(source);
         while (!Stopping()) {
             // The state first: once stopped, every queued buffer counts as processed.
@@ -260,7 +279,8 @@ private:
                 }
             }
             if (state != AL_PLAYING) {
-                if (queued == 0) break;
+                if (queued == 0)
+                    break;
                 alSourcePlay(source);  // ran dry before the refill: go on
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -284,10 +304,16 @@ private:
 
 }  // namespace
 
-std::vector<std::int16_t> RenderTune(const std::string& music) { return Renderer(music).Run(); }
+std::vector<std::int16_t> RenderTune(const std::string& music) {
+    return Renderer(music).Run();
+}
 
-void PlayTuneAsync(const std::string& music) { TonePlayer::Instance().Play(music); }
+void PlayTuneAsync(const std::string& music) {
+    TonePlayer::Instance().Play(music);
+}
 
-void StopTones(std::chrono::milliseconds limit) { TonePlayer::Instance().Stop(limit); }
+void StopTones(std::chrono::milliseconds limit) {
+    TonePlayer::Instance().Stop(limit);
+}
 
 }  // namespace platform::desktop

@@ -68,7 +68,8 @@ std::uint64_t gDrawnVersion = ~0ull;
 bool gDrawnBlink = false;
 
 void Upload(const std::vector<GLubyte>& pixels, int cellWidth, int cellHeight) {
-    if (gAtlas.texture == 0) glGenTextures(1, &gAtlas.texture);
+    if (gAtlas.texture == 0)
+        glGenTextures(1, &gAtlas.texture);
     glBindTexture(GL_TEXTURE_2D, gAtlas.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -89,7 +90,8 @@ void UseBuiltinFont() {
             const unsigned bits = kBuiltinGlyphs[code][y];
             for (int x = 0; x < w; ++x) {
                 const int px = (code % 16) * w + x, py = (code / 16) * h + y;
-                pixels[static_cast<std::size_t>(py * 16 * w + px)] = (bits >> (7 - x)) & 1 ? 255 : 0;
+                pixels[static_cast<std::size_t>(py * 16 * w + px)] =
+                    (bits >> (7 - x)) & 1 ? 255 : 0;
             }
         }
     }
@@ -99,7 +101,8 @@ void UseBuiltinFont() {
 // Renders the 256 code page 437 shapes of a TrueType font; false leaves the atlas as it was.
 bool UseTrueTypeFont(const FontInfo& font) {
     static FT_Library library = nullptr;
-    if (!library && FT_Init_FreeType(&library) != 0) return false;
+    if (!library && FT_Init_FreeType(&library) != 0)
+        return false;
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.bytes.data()),
                            static_cast<FT_Long>(font.bytes.size()), 0, &face) != 0)
@@ -110,7 +113,8 @@ bool UseTrueTypeFont(const FontInfo& font) {
         return false;
     }
     const auto& metrics = face->size->metrics;
-    const int ascender = font.ascender > 0 ? font.ascender : static_cast<int>(metrics.ascender >> 6);
+    const int ascender =
+        font.ascender > 0 ? font.ascender : static_cast<int>(metrics.ascender >> 6);
     int w = font.cellWidth, h = font.cellHeight;
     if (font.cellWidth <= 0 || font.cellHeight <= 0) {
         w = static_cast<int>((metrics.max_advance + 63) >> 6);
@@ -130,11 +134,13 @@ bool UseTrueTypeFont(const FontInfo& font) {
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         for (unsigned y = 0; y < bitmap.rows; ++y) {
             const int cy = ascender - face->glyph->bitmap_top + static_cast<int>(y);
-            if (cy < 0 || cy >= h) continue;
+            if (cy < 0 || cy >= h)
+                continue;
             const unsigned char* line = bitmap.buffer + static_cast<int>(y) * bitmap.pitch;
             for (unsigned x = 0; x < bitmap.width; ++x) {
                 const int cx = face->glyph->bitmap_left + static_cast<int>(x);
-                if (cx < 0 || cx >= w) continue;
+                if (cx < 0 || cx >= w)
+                    continue;
                 GLubyte value = 0;
                 if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
                     value = (line[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
@@ -159,9 +165,11 @@ void ApplyRequests() {
         title.swap(pending.title);
         font.swap(pending.font);
     }
-    if (title) glutSetWindowTitle(title->c_str());
+    if (title)
+        glutSetWindowTitle(title->c_str());
     if (font) {
-        if (font->handle == kBuiltinFont || !UseTrueTypeFont(*font)) UseBuiltinFont();
+        if (font->handle == kBuiltinFont || !UseTrueTypeFont(*font))
+            UseBuiltinFont();
         gRedraw = true;
     }
 }
@@ -171,7 +179,8 @@ void FitWindow(const ScreenSnapshot& screen) {
     const int columns = screen.columns > 0 ? screen.columns : kDefaultColumns;
     const int rows = screen.rows > 0 ? screen.rows : kDefaultRows;
     const int width = columns * gAtlas.cellWidth, height = rows * gAtlas.cellHeight;
-    if (width == gWidth && height == gHeight) return;
+    if (width == gWidth && height == gHeight)
+        return;
     gWidth = width;
     gHeight = height;
     glutReshapeWindow(width, height);
@@ -180,7 +189,8 @@ void FitWindow(const ScreenSnapshot& screen) {
 
 bool BlinkOn() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return (std::chrono::duration_cast<std::chrono::milliseconds>(now).count() / kBlinkMilliseconds) %
+    return (std::chrono::duration_cast<std::chrono::milliseconds>(now).count() /
+            kBlinkMilliseconds) %
                2 ==
            0;
 }
@@ -213,7 +223,8 @@ void OnDisplay() {
     for (int row = 1; row <= screen.rows; ++row) {
         for (int column = 1; column <= screen.columns; ++column) {
             const Cell& cell = cellAt(row, column);
-            if ((cell.bg & 15) == 0) continue;
+            if ((cell.bg & 15) == 0)
+                continue;
             Colour(cell.bg);
             const int x = (column - 1) * w, y = (row - 1) * h;
             glVertex2i(x, y);
@@ -233,7 +244,8 @@ void OnDisplay() {
     for (int row = 1; row <= screen.rows; ++row) {
         for (int column = 1; column <= screen.columns; ++column) {
             const Cell& cell = cellAt(row, column);
-            if (cell.ch == ' ' || cell.ch == 0 || cell.ch == 255) continue;
+            if (cell.ch == ' ' || cell.ch == 0 || cell.ch == 255)
+                continue;
             Colour(cell.fg);
             const float u0 = static_cast<float>(cell.ch % 16) / 16.0f;
             const float v0 = static_cast<float>(cell.ch / 16) / 16.0f;
@@ -282,14 +294,21 @@ void OnTick(int) {
 }
 
 void Push(const std::string& entry) {
-    if (!entry.empty()) PushKey(entry);
+    if (!entry.empty())
+        PushKey(entry);
 }
 
-void OnKeyboard(unsigned char key, int, int) { Push(KeyEntryForCharacter(key, glutGetModifiers())); }
+void OnKeyboard(unsigned char key, int, int) {
+    Push(KeyEntryForCharacter(key, glutGetModifiers()));
+}
 
-void OnSpecial(int key, int, int) { Push(KeyEntryForSpecial(key, glutGetModifiers())); }
+void OnSpecial(int key, int, int) {
+    Push(KeyEntryForSpecial(key, glutGetModifiers()));
+}
 
-void OnClose() { EndNow(0); }
+void OnClose() {
+    EndNow(0);
+}
 
 }  // namespace
 
@@ -305,9 +324,13 @@ void RequestFont(const FontInfo& font) {
     pending.font = font;
 }
 
-void RequestRedraw() { gRedraw = true; }
+void RequestRedraw() {
+    gRedraw = true;
+}
 
-unsigned long MainWindowId() { return gWindowId; }
+unsigned long MainWindowId() {
+    return gWindowId;
+}
 
 void RunWindow() {
     int argc = 1;
@@ -325,7 +348,8 @@ void RunWindow() {
     {
         auto& pending = Pending();
         std::lock_guard lock(pending.mutex);
-        if (pending.title) title = *pending.title;
+        if (pending.title)
+            title = *pending.title;
     }
     glutCreateWindow(title.c_str());
     gWindowId = static_cast<unsigned long>(glXGetCurrentDrawable());

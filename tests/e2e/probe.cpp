@@ -29,9 +29,13 @@ namespace {
 
 std::vector<std::string> gArgs;
 
-std::string Arg(std::size_t i) { return i < gArgs.size() ? gArgs[i] : std::string(); }
+std::string Arg(std::size_t i) {
+    return i < gArgs.size() ? gArgs[i] : std::string();
+}
 
-void Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Sleep(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -65,15 +69,18 @@ void Screen() {
     SetForegroundColor(7);
     PrintText("", true);
     platform::SetCursorVisible(true);
-    for (;;) platform::WaitForKey();
+    for (;;)
+        platform::WaitForKey();
 }
 
 void Keys() {
     const std::string log = Arg(2), hold = Arg(3);
     std::FILE* out = std::fopen(log.c_str(), "w");
-    if (!out) return;
+    if (!out)
+        return;
     if (!hold.empty())
-        while (!std::filesystem::exists(hold)) Sleep(10);
+        while (!std::filesystem::exists(hold))
+            Sleep(10);
     for (;;) {
         const std::string entry = platform::PollKey();
         if (entry.empty()) {
@@ -103,27 +110,34 @@ void ClipWrite() {
     const std::string in = Arg(2);
     platform::WriteClipboard(ReadFile(in));
     WriteFile(in + ".done", "");
-    for (;;) platform::WaitForKey();
+    for (;;)
+        platform::WaitForKey();
 }
 
 void ProbeMain() {
     const std::string mode = Arg(1);
     platform::SetWindowCaption("QC probe " + mode);
     platform::OpenTextScreen(100, 40);
-    if (mode == "screen") Screen();
-    if (mode == "keys") Keys();
-    if (mode == "clip-read") ClipRead();
-    if (mode == "clip-write") ClipWrite();
+    if (mode == "screen")
+        Screen();
+    if (mode == "keys")
+        Keys();
+    if (mode == "clip-read")
+        ClipRead();
+    if (mode == "clip-write")
+        ClipWrite();
     if (mode == "tone") {
         platform::PlayTune("V25O2L8C");
         Sleep(600);
         platform::CurrentBackend().EndProcess(0);
     }
     if (mode == "wait")
-        for (;;) platform::WaitForKey();
+        for (;;)
+            platform::WaitForKey();
     if (mode == "busy") {
         volatile unsigned long counter = 0;
-        for (;;) counter = counter + 1;
+        for (;;)
+            counter = counter + 1;
     }
     if (mode == "fatal") {
         platform::TrapArithmeticFaults();
