@@ -207,11 +207,11 @@ void OpenFile(int number, const std::string& name, FileMode mode) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int failure = errno;
-        int number_ = OpenErrorNumber(failure);
+        int error = OpenErrorNumber(failure);
         // ENOENT names either the file or a folder on its way.
         if (failure == ENOENT && !FolderExists(ParentOf(name)))
-            number_ = kPathNotFound;
-        RaiseError(number_);
+            error = kPathNotFound;
+        RaiseError(error);
         return;
     }
     struct stat info {};
