@@ -1,0 +1,66 @@
+#include "cipher/dataset_buffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace cipher {
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t PageSize() {
+    static const std::size_t page = [] {
+        const long p = sysconf(_SC_PAGESIZE);
+        return p > 0 ? static_cast<std::size_t>(p) : std::size_t{4096};
+    }();
+    return page;
+}
+
+std::size_t RoundUp(std::size_t value, std::size_t to) {
+    return (value + to - 1) / to * to;
+}
+
+// What was mapped for a buffer of `size` bytes (never 0 bytes: mmap refuses that).
+std::size_t MappedBytes(std::size_t size) {
+    return RoundUp(size == 0 ? 1 : size, size >= kHugePage ? kHugePage : PageSize());
+}
+
+}  // namespace
+
+std::uint8_t* AllocateDataset(std::size_t size) {
+    const std::size_t bytes = MappedBytes(size);
+    if (bytes < size)
+        return nullptr;  // overflow
+    if (bytes < kHugePage) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
+    }
+    // Huge pages need 2 MiB alignment: map one huge page more and trim both ends.
+    const std::size_t padded = bytes + kHugePage;
+    if (padded < bytes)
+        return nullptr;
+    void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto base = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = RoundUp(base, kHugePage);
+    if (aligned > base)
+        munmap(raw, aligned - base);
+    const std::uintptr_t tail = aligned + bytes;
+    if (base + padded > tail)
+        munmap(reinterpret_cast<void*>(tail), base + padded - tail);
+    auto* data = reinterpret_cast<std::uint8_t*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(data, bytes, MADV_HUGEPAGE);  // a hint: without it the buffer works all the same
+#endif
+    return data;
+}
+
+void FreeDataset(std::uint8_t* data, std::size_t size) {
+    if (data != nullptr)
+        munmap(data, MappedBytes(size));
+}
+
+}  // namespace cipher

@@ -1,0 +1,47 @@
+// The fast form of a processing run: the same bytes as ApplyProcessingRunReference for every
+// entry, length and offset, at memory speed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "cipher/operations_list.h"
+
+namespace cipher {
+
+enum class RunPath { Portable, Avx2, Avx512 };
+
+// The paths this processor can run, slowest first; Portable is always there.
+std::vector<RunPath> AvailablePaths();
+// The fastest available path; ApplyProcessingRun uses it.
+RunPath BestPath();
+const char* RunPathName(RunPath path);
+
+// Data sets from this many bytes on are split across the worker threads.
+inline constexpr std::int64_t kDefaultParallelMinBytes = std::int64_t{4} << 20;
+
+struct RunOptions {
+    RunPath path = RunPath::Portable;
+    // 0: every worker thread; 1: the calling thread only; else at most that many threads.
+    unsigned threads = 0;
+    std::int64_t parallelMinBytes = kDefaultParallelMinBytes;
+};
+
+// Same contract as ApplyProcessingRunReference: false, touching nothing, for an entry or length
+// that is not valid.
+bool ApplyProcessingRun(const OperationEntry& entry, std::uint8_t* Dataset, std::int32_t DataLen,
+                        bool Decrypt);
+
+// With a chosen path (a path the processor lacks falls back to the best one below it).
+bool ApplyProcessingRunWith(RunPath path, const OperationEntry& entry, std::uint8_t* Dataset,
+                            std::int32_t DataLen, bool Decrypt);
+bool ApplyProcessingRunWith(const RunOptions& options, const OperationEntry& entry,
+                            std::uint8_t* Dataset, std::int32_t DataLen, bool Decrypt);
+
+// The persistent worker threads (created once, on first use): the calling thread and the
+// workers share `parts` calls of `work`, each index once; returns when all are done.
+unsigned WorkerThreadCount();  // including the calling thread
+void RunOnWorkers(unsigned parts, const std::function<void(unsigned)>& work);
+
+}  // namespace cipher

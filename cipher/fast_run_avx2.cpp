@@ -1,0 +1,9 @@
+#include "cipher/fast_run_plan.h"
+
+namespace cipher::fastrun {
+
+void RunPeriodsAvx2(const PeriodPlan& plan, std::uint8_t* data, std::size_t periods) {
+    RunPeriodsPortable(plan, data, periods);
+}
+
+}  // namespace cipher::fastrun
