@@ -206,7 +206,8 @@ bool DurableReplace::Open() {
         !S_ISREG(info.st_mode)) {
         ::close(fd_);
         fd_ = -1;
-        temporary_.clear();  // not ours any more: leave it alone
+        ForgetTemporaryFile(temporary_);  // not ours any more: leave it alone
+        temporary_.clear();
         return Fail(kErrorPathFileAccess);
     }
     return true;

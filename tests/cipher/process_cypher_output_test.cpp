@@ -1,0 +1,438 @@
+// The output steps of ProcessCypher on real file systems: every failure leaves the old output
+// byte for byte as it was and no temporary file behind; a replaced file keeps its bits and a
+// symbolic link its target.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cipher/error_text.h"
+#include "cipher/process_cypher.h"
+#include "cipher/shared_state.h"
+#include "platform/durable_file.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kKey = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string RandomBytes(std::size_t size, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes) {
+        byte = static_cast<char>(random() & 0xFF);
+    }
+    return bytes;
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+unsigned Bits(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+std::string Failure(const std::string& what, const fs::path& out, int number) {
+    return what + ", '" + out.string() +
+           "': " + cipher::ErrorText(static_cast<std::int16_t>(number), -1);
+}
+std::string Erasing(const fs::path& out, int number) {
+    return Failure("Error erasing cryption output file", out, number);
+}
+std::string Saving(const fs::path& out, int number) {
+    return Failure("Error saving cryption into output file", out, number);
+}
+
+// Root ignores permission bits; without these two capabilities on this thread it honours them,
+// as any user would see them.
+class WithoutDacOverride {
+  public:
+    WithoutDacOverride() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) {
+            return;
+        }
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, saved_, sizeof reduced);
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutDacOverride() {
+        if (dropped_) {
+            ::syscall(SYS_capset, &header_, saved_);
+        }
+    }
+    WithoutDacOverride(const WithoutDacOverride&) = delete;
+    WithoutDacOverride& operator=(const WithoutDacOverride&) = delete;
+    bool Honoured() const { return dropped_ || ::geteuid() != 0; }
+
+  private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
+
+class OutputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qc-output-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        cipher::FillSharedTables();
+        platform::SetGlobalErrorTrap(true);
+        platform::OpenTextScreen(100, 40);
+        platform::ErrorNumber = 0;
+    }
+    void TearDown() override {
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
+            ::umount2(it->c_str(), MNT_DETACH);
+        }
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+            if (entry.is_directory() && !entry.is_symlink()) {
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+            }
+        }
+        fs::remove_all(dir_);
+    }
+
+    // A small file system of its own, so that it can be filled or made read-only.
+    bool Mount(const fs::path& folder, const std::string& options) {
+        fs::create_directory(folder);
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+            why_ = std::string("mounting a tmpfs is refused here: ") + std::strerror(errno);
+            return false;
+        }
+        mounts_.push_back(folder);
+        return true;
+    }
+    bool RemountReadOnly(const fs::path& folder, const std::string& options) {
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                    options.c_str()) != 0) {
+            why_ = std::string("remounting read-only is refused here: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+
+    std::int16_t Run(const std::string& mode, const fs::path& data, const fs::path& out) {
+        cipher::ErrorMessage.clear();
+        cipher::WarningMessage.clear();
+        return cipher::ProcessCypher(mode, kKey, data.string(), out.string());
+    }
+
+    fs::path dir_;
+    std::vector<fs::path> mounts_;
+    std::string why_;
+};
+
+TEST_F(OutputTest, AMissingFolderFailsAtTheFirstStepWithPathNotFound) {
+    const fs::path data = dir_ / "data.bin";
+    WriteFile(data, RandomBytes(1000, 1));
+    WriteFile(dir_ / "plain file", "x");
+    for (const fs::path& out : {dir_ / "missing" / "out.bin", dir_ / "plain file" / "out.bin",
+                                dir_ / "missing" / "deeper" / "out.bin"}) {
+        SCOPED_TRACE(out);
+        EXPECT_EQ(Run("E", data, out), 0);
+        EXPECT_EQ(cipher::ErrorMessage, Erasing(out, 76));
+        EXPECT_EQ(platform::ErrorNumber, 76);
+    }
+    EXPECT_EQ(Names(dir_), (std::set<std::string>{"data.bin", "plain file"}));
+    EXPECT_EQ(ReadFile(dir_ / "plain file"), "x");
+}
+
+TEST_F(OutputTest, AFolderNamedAsOutputIsLeftAlone) {
+    const fs::path data = dir_ / "data.bin";
+    const fs::path folder = dir_ / "folder";
+    WriteFile(data, "data");
+    fs::create_directory(folder);
+    EXPECT_EQ(Run("E", data, folder), 0);
+    EXPECT_EQ(cipher::ErrorMessage, Erasing(folder, platform::OpenErrorNumber(EISDIR)));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(Names(dir_), (std::set<std::string>{"data.bin", "folder"}));
+}
+
+TEST_F(OutputTest, AReadOnlyFileSystemRefusesAtTheFirstStep) {
+    const fs::path data = dir_ / "data.bin";
+    const fs::path ro = dir_ / "ro";
+    WriteFile(data, RandomBytes(5000, 2));
+    if (!Mount(ro, "size=256k")) {
+        GTEST_SKIP() << why_;
+    }
+    WriteFile(ro / "old.bin", "the previous output");
+    if (!RemountReadOnly(ro, "size=256k")) {
+        GTEST_SKIP() << why_;
+    }
+    for (const fs::path& out : {ro / "old.bin", ro / "new.bin"}) {
+        SCOPED_TRACE(out);
+        EXPECT_EQ(Run("E", data, out), 0);
+        EXPECT_EQ(cipher::ErrorMessage, Erasing(out, 70));
+    }
+    EXPECT_EQ(ReadFile(ro / "old.bin"), "the previous output");
+    EXPECT_EQ(Names(ro), (std::set<std::string>{"old.bin"}));
+}
+
+TEST_F(OutputTest, PermissionBitsRefuseAtTheFirstStep) {
+    const fs::path data = dir_ / "data.bin";
+    const fs::path locked = dir_ / "locked";
+    WriteFile(data, RandomBytes(5000, 3));
+    fs::create_directory(locked);
+    WriteFile(locked / "old.bin", "old output in a read-only folder");
+    WriteFile(dir_ / "readonly.bin", "a read-only old output");
+    fs::permissions(locked, fs::perms(0555));
+    fs::permissions(dir_ / "readonly.bin", fs::perms(0444));
+    const WithoutDacOverride asAUser;
+    if (!asAUser.Honoured()) {
+        GTEST_SKIP() << "permission bits cannot be made to count for this process";
+    }
+    for (const fs::path& out : {locked / "old.bin", locked / "new.bin", dir_ / "readonly.bin"}) {
+        SCOPED_TRACE(out);
+        EXPECT_EQ(Run("E", data, out), 0);
+        EXPECT_EQ(cipher::ErrorMessage, Erasing(out, 70));
+    }
+    EXPECT_EQ(ReadFile(locked / "old.bin"), "old output in a read-only folder");
+    EXPECT_EQ(ReadFile(dir_ / "readonly.bin"), "a read-only old output");
+    EXPECT_EQ(Names(locked), (std::set<std::string>{"old.bin"}));
+    EXPECT_EQ(Names(dir_), (std::set<std::string>{"data.bin", "locked", "readonly.bin"}));
+}
+
+TEST_F(OutputTest, AFullDiskKeepsTheOldOutputAndLeavesNoTemporaryFile) {
+    const fs::path full = dir_ / "full";
+    if (!Mount(full, "size=64k")) {
+        GTEST_SKIP() << why_;
+    }
+    const fs::path data = dir_ / "data.bin";
+    const fs::path out = full / "out.bin";
+    WriteFile(data, RandomBytes(256 * 1024, 4));
+    const std::string old = RandomBytes(3000, 5);
+    WriteFile(out, old);
+
+    EXPECT_EQ(Run("E", data, out), 0);
+    EXPECT_EQ(cipher::ErrorMessage, Saving(out, 61));
+    EXPECT_EQ(platform::ErrorNumber, 61);
+    EXPECT_EQ(ReadFile(out), old);
+    EXPECT_EQ(Names(full), (std::set<std::string>{"out.bin"}));
+
+    // File number 1 is free for the next request.
+    platform::ErrorNumber = 0;
+    platform::OpenFile(1, data.string(), platform::FileMode::ByteRead);
+    EXPECT_EQ(platform::ErrorNumber, 0);
+    platform::CloseFile(1);
+
+    // The data file as its own output, with no room for a second copy: it stays as it was.
+    fs::remove(out);
+    const fs::path self = full / "self.bin";
+    const std::string original = RandomBytes(40 * 1024, 6);
+    WriteFile(self, original);
+    EXPECT_EQ(Run("E", self, self), 0);
+    EXPECT_EQ(cipher::ErrorMessage, Saving(self, 61));
+    EXPECT_EQ(ReadFile(self), original);
+    EXPECT_EQ(Names(full), (std::set<std::string>{"self.bin"}));
+
+    // With room again the same request succeeds.
+    WriteFile(self, original.substr(0, 20 * 1024));
+    EXPECT_EQ(Run("E", self, self), -1) << cipher::ErrorMessage;
+    EXPECT_EQ(fs::file_size(self), 20u * 1024);
+    EXPECT_EQ(Names(full), (std::set<std::string>{"self.bin"}));
+}
+
+TEST_F(OutputTest, AReplacedFileKeepsItsBitsAndANewOneGetsTheUsualOnes) {
+    const fs::path data = dir_ / "data.bin";
+    WriteFile(data, RandomBytes(3000, 7));
+    for (const unsigned bits : {0600u, 0640u, 0755u, 0604u, 0666u}) {
+        SCOPED_TRACE(bits);
+        const fs::path out = dir_ / "old.bin";
+        WriteFile(out, "old");
+        ::chmod(out.c_str(), bits);
+        EXPECT_EQ(Run("E", data, out), -1) << cipher::ErrorMessage;
+        EXPECT_EQ(Bits(out), bits);
+        EXPECT_EQ(fs::file_size(out), 3000u);
+        fs::remove(out);
+    }
+    const mode_t saved = ::umask(0);
+    for (const unsigned mask : {022u, 027u, 0u, 077u}) {
+        SCOPED_TRACE(mask);
+        ::umask(mask);
+        const fs::path out = dir_ / "new.bin";
+        EXPECT_EQ(Run("E", data, out), -1) << cipher::ErrorMessage;
+        EXPECT_EQ(Bits(out), 0666u & ~mask);
+        fs::remove(out);
+    }
+    ::umask(saved);
+}
+
+TEST_F(OutputTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
+    const fs::path data = dir_ / "data.bin";
+    const fs::path other = dir_ / "other";
+    fs::create_directory(other);
+    WriteFile(data, RandomBytes(4000, 8));
+    WriteFile(other / "target.bin", "old");
+    ::chmod((other / "target.bin").c_str(), 0640);
+    fs::create_symlink(other / "target.bin", dir_ / "absolute.lnk");
+    fs::create_symlink("other/target.bin", dir_ / "relative.lnk");
+    fs::create_symlink("relative.lnk", dir_ / "chain.lnk");
+    fs::create_symlink("other/later.bin", dir_ / "dangling.lnk");
+
+    ASSERT_EQ(Run("E", data, dir_ / "coded.bin"), -1);
+    const std::string coded = ReadFile(dir_ / "coded.bin");
+    for (const char* link : {"absolute.lnk", "relative.lnk", "chain.lnk"}) {
+        SCOPED_TRACE(link);
+        WriteFile(other / "target.bin", "old");
+        EXPECT_EQ(Run("E", data, dir_ / link), -1) << cipher::ErrorMessage;
+        EXPECT_TRUE(fs::is_symlink(dir_ / link));
+        EXPECT_EQ(ReadFile(other / "target.bin"), coded);
+        EXPECT_EQ(Bits(other / "target.bin"), 0640u);
+    }
+    EXPECT_EQ(fs::read_symlink(dir_ / "relative.lnk"), "other/target.bin");
+    EXPECT_EQ(Run("E", data, dir_ / "dangling.lnk"), -1) << cipher::ErrorMessage;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.lnk"));
+    EXPECT_EQ(ReadFile(other / "later.bin"), coded);
+    EXPECT_EQ(Names(other), (std::set<std::string>{"later.bin", "target.bin"}));
+
+    // A loop of links cannot be followed: refused at the first step, nothing changed.
+    fs::create_symlink("loop.b", dir_ / "loop.a");
+    fs::create_symlink("loop.a", dir_ / "loop.b");
+    EXPECT_EQ(Run("E", data, dir_ / "loop.a"), 0);
+    EXPECT_EQ(cipher::ErrorMessage, Erasing(dir_ / "loop.a", platform::OpenErrorNumber(ELOOP)));
+}
+
+TEST_F(OutputTest, ADeviceIsWrittenInPlace) {
+    const fs::path data = dir_ / "data.bin";
+    WriteFile(data, RandomBytes(2000, 9));
+    EXPECT_EQ(Run("E", data, "/dev/null"), -1) << cipher::ErrorMessage;
+    struct stat info {};
+    ASSERT_EQ(::stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+// The steps one by one.
+TEST_F(OutputTest, TheTemporaryFileLivesBesideTheTargetOnlyUntilTheRename) {
+    const fs::path out = dir_ / "out.bin";
+    WriteFile(out, "old");
+    platform::DurableReplace replace(out.string());
+    ASSERT_TRUE(replace.Create());
+    const fs::path temporary = replace.TemporaryPath();
+    EXPECT_EQ(temporary.parent_path(), dir_);
+    EXPECT_TRUE(platform::IsTemporaryFile(temporary.string()));
+    EXPECT_EQ(fs::file_size(temporary), 0u);
+    EXPECT_EQ(Bits(temporary), 0600u);  // ours alone until it carries the old file's bits
+    ASSERT_TRUE(replace.Open());
+    EXPECT_EQ(ReadFile(out), "old");
+    ASSERT_TRUE(replace.Commit("new content", 11));
+    EXPECT_EQ(ReadFile(out), "new content");
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_FALSE(platform::IsTemporaryFile(temporary.string()));
+    EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin"}));
+}
+
+TEST_F(OutputTest, ATemporaryFileThatWentAwayFailsTheOpen) {
+    const fs::path out = dir_ / "out.bin";
+    const fs::path victim = dir_ / "victim.bin";
+    WriteFile(out, "old");
+    WriteFile(victim, "not to be touched");
+    {
+        platform::DurableReplace replace(out.string());
+        ASSERT_TRUE(replace.Create());
+        fs::remove(replace.TemporaryPath());
+        platform::ErrorNumber = 0;
+        EXPECT_FALSE(replace.Open());
+        EXPECT_EQ(platform::ErrorNumber, 76);
+        EXPECT_TRUE(replace.TemporaryPath().empty());
+    }
+    {
+        // Something put in its place is not written through.
+        platform::DurableReplace replace(out.string());
+        ASSERT_TRUE(replace.Create());
+        const fs::path temporary = replace.TemporaryPath();
+        fs::remove(temporary);
+        fs::create_symlink(victim, temporary);
+        platform::ErrorNumber = 0;
+        EXPECT_FALSE(replace.Open());
+        EXPECT_NE(platform::ErrorNumber, 0);
+        EXPECT_FALSE(replace.Commit("evil", 4));
+    }
+    EXPECT_EQ(ReadFile(victim), "not to be touched");
+    EXPECT_EQ(ReadFile(out), "old");
+    EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin", "victim.bin"}));
+}
+
+TEST_F(OutputTest, TheWindowClosingMidWriteRemovesTheTemporaryFileAndKeepsTheOldOutput) {
+    const fs::path out = dir_ / "out.bin";
+    WriteFile(out, "old");
+    platform::DurableReplace replace(out.string());
+    ASSERT_TRUE(replace.Create());
+    ASSERT_TRUE(replace.Open());
+    std::thread window([] { platform::RemoveTemporaryFiles(); });
+    window.join();
+    EXPECT_FALSE(fs::exists(replace.TemporaryPath()));
+    platform::ErrorNumber = 0;
+    EXPECT_FALSE(replace.Commit("new", 3));
+    EXPECT_NE(platform::ErrorNumber, 0);
+    EXPECT_EQ(ReadFile(out), "old");
+    EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin"}));
+}
+
+TEST_F(OutputTest, RemovingTemporaryFilesRacesNoReplace) {
+    // Each replace either lands whole or leaves the old content; no temporary file survives.
+    const fs::path out = dir_ / "out.bin";
+    WriteFile(out, "generation 0");
+    std::atomic<bool> done{false};
+    std::thread window([&] {
+        while (!done.load()) {
+            platform::RemoveTemporaryFiles();
+            std::this_thread::yield();
+        }
+    });
+    std::string expected = "generation 0";
+    for (int generation = 1; generation <= 300; ++generation) {
+        const std::string content = "generation " + std::to_string(generation);
+        platform::DurableReplace replace(out.string());
+        if (replace.Create() && replace.Open() &&
+            replace.Commit(content.data(), static_cast<std::int64_t>(content.size()))) {
+            expected = content;
+        }
+        ASSERT_EQ(ReadFile(out), expected);
+    }
+    done = true;
+    window.join();
+    EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin"}));
+}
+
+}  // namespace

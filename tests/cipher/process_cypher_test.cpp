@@ -1,0 +1,297 @@
+// ProcessCypher on real files: key cleaning and its tests, the data file, round trips and the
+// progress marks.
+#include "cipher/process_cypher.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cipher/shared_state.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBlank = "Error: Cypher Key is blank.";
+const std::string kTooLong =
+    "Error: Cypher Key is too long. (arbitrary maximum for this program implementation is 100 "
+    "characters)";
+const std::string kShort =
+    "-- WARNING: Cypher Key SHOULD be at least 20 characters in length, but processing using "
+    "requested key.";
+const std::string kNoData = "Unexpected Error: No data found to process.";
+const std::string kKey = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string RandomBytes(std::size_t size, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes) {
+        byte = static_cast<char>(random() & 0xFF);
+    }
+    return bytes;
+}
+
+int MarksOnScreen() {
+    const auto screen = platform::TakeScreenSnapshot();
+    for (const auto& cell : screen.cells) {
+        marks += cell.ch == '*' ? 1 : 0;
+    }
+    return marks;
+}
+
+class ProcessCypherTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qc-cypher-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        cipher::FillSharedTables();
+        platform::SetGlobalErrorTrap(true);
+        platform::OpenTextScreen(100, 40);
+        cipher::ErrorMessage.clear();
+        cipher::WarningMessage.clear();
+        platform::ErrorNumber = 0;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // One request, as the run loop makes it: both messages cleared first.
+    std::int16_t Run(const std::string& mode, const std::string& key, const fs::path& data,
+                     const fs::path& out) {
+        cipher::ErrorMessage.clear();
+        cipher::WarningMessage.clear();
+        return cipher::ProcessCypher(mode, key, data.string(), out.string());
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ProcessCypherTest, KeysThatAreRefused) {
+    const fs::path data = dir_ / "data.bin";
+    const fs::path out = dir_ / "out.bin";
+    WriteFile(data, "some data to keep");
+    struct Case {
+        std::string key;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"", kBlank},
+        {"      ", kBlank},
+        {"12345 !?.,;\t\t 678", kBlank},    // only dropped characters and spaces
+        {"\xE9\xFC\x80\xFF", kBlank},       // bytes above 127 are dropped too
+        {std::string(101, 'K'), kTooLong},  // 101 is one too many
+        {" " + std::string(101, 'k') + " ", kTooLong},
+        {std::string(40000, 'A'), kTooLong},  // counted whole, not in 16 bits
+        {std::string(65536 + 5, 'Q'), kTooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.substr(0, 30));
+        EXPECT_EQ(Run("E", c.key, data, out), 0);
+        EXPECT_EQ(cipher::ErrorMessage, c.error);
+        EXPECT_EQ(cipher::WarningMessage, "");
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_EQ(MarksOnScreen(), 0);
+    }
+}
+
+TEST_F(ProcessCypherTest, KeyLengthLimitsAndTheShortKeyWarning) {
+    const fs::path data = dir_ / "data.bin";
+    const fs::path out = dir_ / "out.bin";
+    WriteFile(data, RandomBytes(300, 1));
+    struct Case {
+        std::string key;
+        bool warned;
+    };
+    const std::vector<Case> cases = {
+        {std::string(100, 'Z'), false},
+        {"  " + std::string(50, 'M') + " " + std::string(49, 'n') + "  ", false},  // 100
+        {std::string(20, 'A'), false},
+        {std::string(19, 'A'), true},
+        {"x", true},
+        {"1a2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(Run("E", c.key, data, out), -1);
+        EXPECT_EQ(cipher::ErrorMessage, "");
+        EXPECT_EQ(cipher::WarningMessage, c.warned ? kShort : "");
+        EXPECT_EQ(fs::file_size(out), 300u);
+    }
+}
+
+TEST_F(ProcessCypherTest, KeysAreCleanedBeforeUse) {
+    const fs::path data = dir_ / "data.bin";
+    WriteFile(data, RandomBytes(5000, 2));
+    const auto encrypt = [&](const std::string& key) {
+        const fs::path out = dir_ / "cleaned.bin";
+        EXPECT_EQ(Run("E", key, data, out), -1) << cipher::ErrorMessage;
+        return ReadFile(out);
+    };
+    const std::string plain = encrypt("HELLO WORLD OF CYPHERS");
+    EXPECT_EQ(encrypt("hello world of cyphers"), plain);
+    EXPECT_EQ(encrypt("  Hello, World 42 of\tCyphers!  "), plain);
+    EXPECT_EQ(encrypt("9 hello world of cyphers 9"), plain);  // spaces left at the ends go
+    EXPECT_EQ(encrypt(std::string(40000, '7') + "HELLO WORLD OF CYPHERS"), plain);
+    EXPECT_NE(encrypt("HELLO  WORLD OF CYPHERS"), plain);  // inner runs of spaces stay
+}
+
+TEST_F(ProcessCypherTest, DataFilesThatAreRefused) {
+    const fs::path out = dir_ / "out.bin";
+    const fs::path missing = dir_ / "no such file";
+    const fs::path folder = dir_ / "a folder";
+    const fs::path empty = dir_ / "empty.bin";
+    fs::create_directory(folder);
+    WriteFile(empty, "");
+
+    EXPECT_EQ(Run("E", kKey, missing, out), 0);
+    EXPECT_EQ(cipher::ErrorMessage, "Error: File does not exist: " + missing.string());
+    EXPECT_EQ(Run("D", kKey, folder, out), 0);
+    EXPECT_EQ(cipher::ErrorMessage, "Error: File does not exist: " + folder.string());
+    EXPECT_EQ(Run("E", kKey, empty, out), 0);
+    EXPECT_EQ(cipher::ErrorMessage, kNoData);
+    EXPECT_EQ(cipher::WarningMessage, "");
+    EXPECT_FALSE(fs::exists(out));  // not even created
+
+    // A short key and a later failure: both texts stay.
+    EXPECT_EQ(Run("E", "SHORT KEY", missing, out), 0);
+    EXPECT_EQ(cipher::WarningMessage, kShort);
+    EXPECT_EQ(cipher::ErrorMessage, "Error: File does not exist: " + missing.string());
+    EXPECT_EQ(MarksOnScreen(), 0);
+}
+
+TEST_F(ProcessCypherTest, DataFilesOfTwoGibibytesOrMoreAreRefusedUnread) {
+    const fs::path out = dir_ / "out.bin";
+    const std::string limit = "(maximum for this program implementation is 2,147,483,647 bytes)";
+    // Sparse files: nothing is read, so they cost no disk.
+    for (const std::uintmax_t size :
+         {std::uintmax_t{1} << 31, std::uintmax_t{1} << 32, (std::uintmax_t{1} << 32) + 10}) {
+        SCOPED_TRACE(size);
+        const fs::path big = dir_ / "big.bin";
+        WriteFile(big, "");
+        fs::resize_file(big, size);
+        EXPECT_EQ(Run("E", kKey, big, out), 0);
+        EXPECT_EQ(cipher::ErrorMessage, "Error: Data file is too large to process, '" +
+                                            big.string() + "' " + limit + ".");
+        EXPECT_FALSE(fs::exists(out));
+        fs::remove(big);
+    }
+}
+
+TEST_F(ProcessCypherTest, AShortReadWritesNothing) {
+    // Kernel attribute files report a length of a page but hold a line: a real short read.
+    const fs::path attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
+    std::error_code error;
+    if (!fs::is_regular_file(attribute, error) || fs::file_size(attribute, error) <= 100) {
+        GTEST_SKIP() << "no kernel attribute file that reads short: " << attribute;
+    }
+    const auto reported = fs::file_size(attribute);
+    const auto actual = ReadFile(attribute).size();
+    const fs::path out = dir_ / "out.bin";
+    EXPECT_EQ(Run("E", kKey, attribute, out), 0);
+    EXPECT_EQ(cipher::ErrorMessage, "Error reading data file, '" + attribute.string() + "': only " +
+                                        std::to_string(actual) + " of " + std::to_string(reported) +
+                                        " bytes could be read.");
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(MarksOnScreen(), 0);
+}
+
+TEST_F(ProcessCypherTest, AnUnknownModeIsRefused) {
+    const fs::path data = dir_ / "data.bin";
+    const fs::path out = dir_ / "out.bin";
+    WriteFile(data, "abc");
+    for (const std::string mode : {"", "e", "X", "ED", "E "}) {
+        EXPECT_EQ(Run(mode, kKey, data, out), 0);
+        EXPECT_EQ(cipher::ErrorMessage, "Error: Unknown cypher mode, '" + mode +
+                                            "' (E to encrypt or D to decrypt are the only modes).");
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+TEST_F(ProcessCypherTest, RoundTripsOfManySizes) {
+    const fs::path data = dir_ / "data.bin";
+    const fs::path coded = dir_ / "data.quandrelle";
+    const fs::path back = dir_ / "data.decrypted";
+    const std::string key = "  Round trip key, with 3 digits & more  ";
+    const int runs = 33;  // "ROUND TRIP KEY WITH  DIGITS  MORE"
+    for (const std::size_t size :
+         {1,  2,   3,   4,   5,   7,   8,    9,    15,   16,   17,    31,
+          33, 127, 128, 129, 255, 256, 1000, 4095, 4096, 4097, 65537, (1 << 20) + 3}) {
+        SCOPED_TRACE(size);
+        const std::string original = RandomBytes(size, static_cast<std::uint32_t>(size));
+        WriteFile(data, original);
+        platform::ClearScreen();
+        ASSERT_EQ(Run("E", key, data, coded), -1) << cipher::ErrorMessage;
+        EXPECT_EQ(MarksOnScreen(), runs);
+        const std::string encrypted = ReadFile(coded);
+        EXPECT_EQ(encrypted.size(), size);
+        if (size >= 16) {
+            EXPECT_NE(encrypted, original);
+        }
+        platform::ClearScreen();
+        ASSERT_EQ(Run("D", key, coded, back), -1) << cipher::ErrorMessage;
+        EXPECT_EQ(MarksOnScreen(), runs);
+        EXPECT_EQ(ReadFile(back), original);
+        EXPECT_EQ(cipher::ErrorMessage, "");
+        EXPECT_EQ(cipher::WarningMessage, "");
+    }
+    // No temporary file is left beside the outputs.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+}
+
+TEST_F(ProcessCypherTest, OutputToTheDataFileItself) {
+    const fs::path data = dir_ / "data.bin";
+    const std::string original = RandomBytes(100000, 7);
+    WriteFile(data, original);
+    ASSERT_EQ(Run("E", kKey, data, data), -1) << cipher::ErrorMessage;
+    const std::string encrypted = ReadFile(data);
+    EXPECT_EQ(encrypted.size(), original.size());
+    EXPECT_NE(encrypted, original);
+    ASSERT_EQ(Run("D", kKey, data, data), -1) << cipher::ErrorMessage;
+    EXPECT_EQ(ReadFile(data), original);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(ProcessCypherTest, DecryptingWithAnotherKeyGivesOtherBytesWithoutError) {
+    const fs::path data = dir_ / "data.bin";
+    const fs::path coded = dir_ / "coded.bin";
+    const fs::path back = dir_ / "back.bin";
+    const std::string original = RandomBytes(20000, 9);
+    WriteFile(data, original);
+    ASSERT_EQ(Run("E", kKey, data, coded), -1);
+    for (const std::string other :
+         {"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOGS", "A DIFFERENT KEY ALTOGETHER HERE",
+          "THE QUICK BROWN FOX JUMPS OVER THE LAZY COG"}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(Run("D", other, coded, back), -1);
+        EXPECT_EQ(cipher::ErrorMessage, "");
+        const std::string decrypted = ReadFile(back);
+        EXPECT_EQ(decrypted.size(), original.size());
+        EXPECT_NE(decrypted, original);
+    }
+    // Encrypting twice with the same key gives the same bytes; decrypting is not encrypting.
+    const fs::path again = dir_ / "again.bin";
+    ASSERT_EQ(Run("E", kKey, data, again), -1);
+    EXPECT_EQ(ReadFile(again), ReadFile(coded));
+    ASSERT_EQ(Run("D", kKey, data, again), -1);
+    EXPECT_NE(ReadFile(again), ReadFile(coded));
+}
+
+}  // namespace
