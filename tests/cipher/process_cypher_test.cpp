@@ -52,6 +52,7 @@ std::string RandomBytes(std::size_t size, std::uint32_t seed) {
 
 int MarksOnScreen() {
     const auto screen = platform::TakeScreenSnapshot();
+    int marks = 0;
     for (const auto& cell : screen.cells) {
         marks += cell.ch == '*' ? 1 : 0;
     }
