@@ -30,6 +30,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "support/scripted_backend.h"
 
 namespace {
 
@@ -108,15 +109,14 @@ class WithoutDacOverride {
     bool dropped_ = false;
 };
 
-class OutputTest : public ::testing::Test {
+class OutputTest : public testsupport::ConsoleFixture {
   protected:
     void SetUp() override {
         char pattern[] = "/tmp/qc-output-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir_ = pattern;
+        ConsoleFixture::SetUp();
         cipher::FillSharedTables();
-        platform::SetGlobalErrorTrap(true);
-        platform::OpenTextScreen(100, 40);
         platform::ErrorNumber = 0;
     }
     void TearDown() override {
@@ -125,11 +125,12 @@ class OutputTest : public ::testing::Test {
         }
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
         for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-            if (entry.is_directory() && !entry.is_symlink()) {
+            if (!entry.is_symlink() && entry.is_directory()) {
                 fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
             }
         }
         fs::remove_all(dir_);
+        ConsoleFixture::TearDown();
     }
 
     // A small file system of its own, so that it can be filled or made read-only.

@@ -17,6 +17,7 @@
 #include "cipher/shared_state.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
+#include "support/scripted_backend.h"
 
 namespace {
 
@@ -59,20 +60,22 @@ int MarksOnScreen() {
     return marks;
 }
 
-class ProcessCypherTest : public ::testing::Test {
+class ProcessCypherTest : public testsupport::ConsoleFixture {
   protected:
     void SetUp() override {
         char pattern[] = "/tmp/qc-cypher-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir_ = pattern;
+        ConsoleFixture::SetUp();
         cipher::FillSharedTables();
-        platform::SetGlobalErrorTrap(true);
-        platform::OpenTextScreen(100, 40);
         cipher::ErrorMessage.clear();
         cipher::WarningMessage.clear();
         platform::ErrorNumber = 0;
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        ConsoleFixture::TearDown();
+    }
 
     // One request, as the run loop makes it: both messages cleared first.
     std::int16_t Run(const std::string& mode, const std::string& key, const fs::path& data,
@@ -147,11 +150,11 @@ TEST_F(ProcessCypherTest, KeysAreCleanedBeforeUse) {
         return ReadFile(out);
     };
     const std::string plain = encrypt("HELLO WORLD OF CYPHERS");
-    EXPECT_EQ(encrypt("hello world of cyphers"), plain);
-    EXPECT_EQ(encrypt("  Hello, World 42 of\tCyphers!  "), plain);
-    EXPECT_EQ(encrypt("9 hello world of cyphers 9"), plain);  // spaces left at the ends go
-    EXPECT_EQ(encrypt(std::string(40000, '7') + "HELLO WORLD OF CYPHERS"), plain);
-    EXPECT_NE(encrypt("HELLO  WORLD OF CYPHERS"), plain);  // inner runs of spaces stay
+    EXPECT_TRUE(encrypt("hello world of cyphers") == plain);
+    EXPECT_TRUE(encrypt("  Hel\tlo, World of42 Cyphers!  ") == plain);
+    EXPECT_TRUE(encrypt("9 hello world of cyphers 9") == plain);  // spaces left at the ends go
+    EXPECT_TRUE(encrypt(std::string(40000, '7') + "HELLO WORLD OF CYPHERS") == plain);
+    EXPECT_TRUE(encrypt("HELLO  WORLD OF CYPHERS") != plain);  // inner runs of spaces stay
 }
 
 TEST_F(ProcessCypherTest, DataFilesThatAreRefused) {
