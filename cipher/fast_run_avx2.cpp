@@ -1,9 +1,72 @@
+#include <immintrin.h>
+
+#include <cstring>
+
 #include "cipher/fast_run_plan.h"
 
 namespace cipher::fastrun {
+namespace {
 
-void RunPeriodsAvx2(const PeriodPlan& plan, std::uint8_t* data, std::size_t periods) {
-    RunPeriodsPortable(plan, data, periods);
+#define QC_AVX2 __attribute__((target("avx2")))
+
+QC_AVX2 inline __m256i Load(const void* p) {
+    return _mm256_load_si256(static_cast<const __m256i*>(p));
+}
+
+// One period. Each 128-bit lane takes four groups from a 16-byte window that starts at the
+// first of them; the windows are all read before any is written, and each is written back in
+// order, so the bytes a window writes past its own groups are overwritten by the next one.
+// The last window's bytes past the period are put back as they were read. So it reads and
+// writes up to 15 bytes past the period, leaving them unchanged.
+QC_AVX2 inline void Period(const Avx2Tables& v, const __m256i& keepLast, std::uint8_t* p) {
+    __m256i y[8];
+    __m256i lastWindows = _mm256_setzero_si256();
+    for (int j = 0; j < 8; ++j) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + v.window[2 * j]));
+        const __m128i hi =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + v.window[2 * j + 1]));
+        const __m256i windows = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        if (j == 7)
+            lastWindows = windows;
+        const __m256i x = _mm256_shuffle_epi8(windows, Load(v.expand[j]));
+        const __m256i h = Load(v.h + 8 * j);
+        const __m256i xa = _mm256_xor_si256(x, Load(v.a + 8 * j));
+        __m256i s = _mm256_add_epi32(_mm256_andnot_si256(h, xa), Load(v.cNoTop + 8 * j));
+        s = _mm256_xor_si256(s, _mm256_and_si256(_mm256_xor_si256(x, Load(v.ac + 8 * j)), h));
+        __m256i r = _mm256_and_si256(s, Load(v.k + 8 * j));
+        r = _mm256_or_si256(
+            r, _mm256_and_si256(_mm256_sllv_epi32(s, Load(v.n + 8 * j)), Load(v.m1 + 8 * j)));
+        r = _mm256_or_si256(
+            r, _mm256_and_si256(_mm256_srlv_epi32(s, Load(v.m + 8 * j)), Load(v.m2 + 8 * j)));
+        y[j] = _mm256_shuffle_epi8(r, Load(v.compact[j]));
+    }
+    y[7] = _mm256_blendv_epi8(y[7], lastWindows, keepLast);
+    for (int j = 0; j < 8; ++j) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + v.window[2 * j]),
+                         _mm256_castsi256_si128(y[j]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + v.window[2 * j + 1]),
+                         _mm256_extracti128_si256(y[j], 1));
+    }
+}
+
+}  // namespace
+
+QC_AVX2 void RunPeriodsAvx2(const PeriodPlan& plan, std::uint8_t* data, std::size_t periods) {
+    if (periods == 0)
+        return;
+    const Avx2Tables& v = plan.avx2;
+    alignas(32) std::uint8_t keep[32] = {};
+    for (unsigned b = v.validBytesLast; b < 16; ++b)
+        keep[16 + b] = 0xFF;
+    const __m256i keepLast = Load(keep);
+    // All periods but the last in place: each reaches into the next one.
+    for (std::size_t i = 0; i + 1 < periods; ++i, data += kPeriodBytes)
+        Period(v, keepLast, data);
+    // The last one in a copy, so that nothing past the stretch is read or written.
+    alignas(32) std::uint8_t copy[kPeriodBytes + 32] = {};
+    std::memcpy(copy, data, kPeriodBytes);
+    Period(v, keepLast, copy);
+    std::memcpy(data, copy, kPeriodBytes);
 }
 
 }  // namespace cipher::fastrun
