@@ -2,6 +2,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -47,6 +48,9 @@ int RunDesktopProgram(void (*programMain)()) {
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
         return 1;
     }
+    // OpenAL Soft logs a missing sound device; without one the tone is silent, not an error.
+    // Set before any other thread runs, and only when the user has not chosen a level.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
     InstallBackend(std::make_unique<DesktopBackend>());
     std::thread([programMain] {
         programMain();

@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -167,6 +168,21 @@ class Renderer {
     std::vector<std::int16_t> samples_;
 };
 
+// The sound library's ALSA backend reports a missing sound card on standard error; without a
+// device we stay silent, so ALSA's error printer is replaced by one that prints nothing. OpenAL
+// loads the same library, so the setting reaches it.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaMessages() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa)
+        return;  // kept loaded: OpenAL uses it
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(QuietAlsa);
+}
+
 // The sound thread owns the OpenAL device from opening to closing.
 class TonePlayer {
   public:
@@ -217,6 +233,7 @@ class TonePlayer {
     }
 
     void Run() {
+        SilenceAlsaMessages();
         ALCdevice* device = alcOpenDevice(nullptr);
         ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
         if (context && alcMakeContextCurrent(context)) {

@@ -22,7 +22,7 @@ fail() {
 
 # Starts the private X server and points DISPLAY at it.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$T/display" 2>"$T/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$T/display" 2>"$T/xvfb.log" &
     XVFB_PID=$!
     local i
     for ((i = 0; i < 200; i++)); do
@@ -92,8 +92,10 @@ ends_within() {
     return 1
 }
 
+# Screenshot of window $1 into $2; a copy is kept in $QC_SHOTS, when set, for looking at.
 shot() {
     import -window "$1" "$2"
+    if [[ -n ${QC_SHOTS:-} && -d $QC_SHOTS ]]; then cp "$2" "$QC_SHOTS/$(basename "$0" .sh)-$(basename "$2")"; fi
 }
 
 # The 16 rows of an 8-pixel-wide cell of the image $1 at pixel $2,$3 as hex bytes, a bit set

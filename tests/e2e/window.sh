@@ -70,7 +70,6 @@ shades=$(convert "$T/truetype.png" -crop "247x${cell}+0+0" +repage -depth 8 txt:
 (($(count_colour "$T/truetype.png" "#FFFF55" "507x${cell}+0+$((2 * cell))") > 20)) || fail "no yellow row 3"
 (($(count_colour "$T/truetype.png" "#FFFFFF" "1300x$((cell * 3))+0+$((cell * 16))") == 0)) ||
     fail "white below the banner"
-cp "$T/builtin.png" "$T/truetype.png" "${QC_SHOTS:-$T}/" 2>/dev/null || true
 "$QC_SEND_CLOSE" "$W"
 ends_within "$PROGRAM_PID" 50 || fail "the TrueType program did not end when its window was closed"
 echo "window: ok"

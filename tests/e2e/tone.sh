@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The alert tone "V25O2L8C" captured through OpenAL Soft's file output and measured with sox:
+# about 262 Hz, about 0.22 s of sound (seven eighths of an eighth note at tempo 120), a quarter of
+# full volume. Without a sound device the tone is silent, says nothing and does not hold the
+# program up.
+source "$(dirname "$0")/lib.sh"
+start_display
+
+cat >"$T/wave.conf" <<CONF
+[general]
+drivers = wave
+sample-type = int16
+[wave]
+file = $T/tone.wav
+CONF
+ALSOFT_CONF="$T/wave.conf" timeout 20 "$QC_PROBE" tone >"$T/tone.out" 2>&1 || fail "probe: $(cat "$T/tone.out")"
+[[ -s $T/tone.wav ]] || fail "no capture"
+
+measure() {  # prints the sox statistic $2 of file $1, silence trimmed from both ends
+    sox "$1" -n remix 1 silence 1 0.001 1% reverse silence 1 0.001 1% reverse stat 2>&1 |
+        awk -v what="$2" 'index($0, what) == 1 {print $NF}'
+}
+length=$(measure "$T/tone.wav" "Length (seconds)")
+frequency=$(measure "$T/tone.wav" "Rough   frequency")
+peak=$(measure "$T/tone.wav" "Maximum amplitude")
+echo "sound: $length s, $frequency Hz, peak $peak"
+awk -v v="$length" 'BEGIN { exit !(v > 0.20 && v < 0.235) }' || fail "sound lasts $length s"
+awk -v v="$frequency" 'BEGIN { exit !(v > 255 && v < 268) }' || fail "frequency $frequency Hz"
+awk -v v="$peak" 'BEGIN { exit !(v > 0.2 && v < 0.3) }' || fail "peak amplitude $peak"
+[[ $(sox --i -c "$T/tone.wav") == 2 && $(sox --i -r "$T/tone.wav") == 44100 ]] ||
+    fail "capture is not stereo at 44100 Hz"
+
+# No device: an ALSA device that does not exist.
+cat >"$T/none.conf" <<CONF
+[general]
+drivers = alsa
+[alsa]
+device = no-such-device
+CONF
+started=$(date +%s%N)
+ALSOFT_CONF="$T/none.conf" timeout 20 "$QC_PROBE" tone >"$T/none.out" 2>&1 || fail "probe without a device failed"
+elapsed=$((($(date +%s%N) - started) / 1000000))
+[[ ! -s $T/none.out ]] || fail "messages without a device: $(cat "$T/none.out")"
+((elapsed < 3000)) || fail "without a device the probe took $elapsed ms"
+echo "tone: ok"
