@@ -2,11 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <string>
 
+#include "cipher/dataset_buffer.h"
 #include "cipher/error_text.h"
+#include "cipher/fast_run.h"
 #include "cipher/operations_list.h"
 #include "cipher/processing_run.h"
 #include "cipher/shared_state.h"
@@ -45,9 +46,13 @@ std::string OutputFailure(const std::string& what, const std::string& OutFile) {
     return what + ", '" + OutFile + "': " + ErrorText(platform::ErrorNumber, -1);
 }
 
+// The diagnostic log follows the group steps one by one, which only the reference form takes.
 bool ApplyRun(const OperationEntry& entry, std::uint8_t* Dataset, std::int32_t DataLen,
               bool Decrypt) {
-    return ApplyProcessingRunReference(entry, Dataset, DataLen, Decrypt);
+    if (DebugMode != 0) {
+        return ApplyProcessingRunReference(entry, Dataset, DataLen, Decrypt);
+    }
+    return ApplyProcessingRun(entry, Dataset, DataLen, Decrypt);
 }
 
 }  // namespace
@@ -106,8 +111,7 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     }
     const auto DataLen = static_cast<std::int32_t>(FileLen);
 
-    std::unique_ptr<std::uint8_t[]> Dataset(new (std::nothrow)
-                                                std::uint8_t[static_cast<std::size_t>(DataLen)]);
+    DatasetBuffer Dataset(static_cast<std::size_t>(DataLen));
     if (!Dataset) {
         platform::CloseFile(kDataFileNumber);
         platform::RaiseError(platform::kErrorOutOfMemory);
@@ -117,7 +121,7 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     // Every byte is needed: a failed or short read must not turn into a silently corrupt
     // output.
     platform::ErrorNumber = 0;
-    const std::int64_t ReadLen = platform::ReadBlock(kDataFileNumber, Dataset.get(), DataLen);
+    const std::int64_t ReadLen = platform::ReadBlock(kDataFileNumber, Dataset.data(), DataLen);
     const std::int16_t ReadError = platform::ErrorNumber;
     platform::CloseFile(kDataFileNumber);
     if (ReadError != 0) {
@@ -143,7 +147,7 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     std::int16_t RunIndex = Encrypt ? 0 : static_cast<std::int16_t>(OpCount - 1);
     const std::int16_t RunStep = Encrypt ? 1 : -1;
     while (RunIndex >= 0 && RunIndex < OpCount) {
-        if (!ApplyRun(List[static_cast<std::size_t>(RunIndex)], Dataset.get(), DataLen, Decrypt)) {
+        if (!ApplyRun(List[static_cast<std::size_t>(RunIndex)], Dataset.data(), DataLen, Decrypt)) {
             ErrorMessage =
                 "Unexpected Error: The data file is too large for this key; nothing was written.";
             return Status;
@@ -170,7 +174,7 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     }
 
     platform::ErrorNumber = 0;
-    if (!Output.Commit(Dataset.get(), DataLen) || platform::ErrorNumber != 0) {
+    if (!Output.Commit(Dataset.data(), DataLen) || platform::ErrorNumber != 0) {
         ErrorMessage = OutputFailure("Error saving cryption into output file", OutFile);
         return Status;
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "cipher/shared_state.h"
+#include "platform/backend.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "support/scripted_backend.h"
@@ -197,6 +199,37 @@ TEST_F(ProcessCypherTest, DataFilesOfTwoGibibytesOrMoreAreRefusedUnread) {
         EXPECT_FALSE(fs::exists(out));
         fs::remove(big);
     }
+}
+
+TEST_F(ProcessCypherTest, NoMemoryForTheDataSetEndsTheProgramWithOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#else
+    const fs::path big = dir_ / "big.bin";
+    const fs::path out = dir_ / "out.bin";
+    WriteFile(big, "");
+    fs::resize_file(big, std::uintmax_t{1} << 30);  // sparse
+    // Room for what the process has mapped now, not for a GiB more.
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                     (rlim_t{256} << 20);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    bool ended = false;
+    try {
+        Run("E", kKey, big, out);
+    } catch (const platform::ProgramEnded&) {
+        ended = true;
+    }
+    ::setrlimit(RLIMIT_AS, &saved);
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(backend().FatalMessages().size(), 1u);
+    EXPECT_EQ(backend().FatalMessages()[0].text, "Out of memory");
+    EXPECT_FALSE(fs::exists(out));
+#endif
 }
 
 TEST_F(ProcessCypherTest, AShortReadWritesNothing) {
