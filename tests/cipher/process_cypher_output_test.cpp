@@ -231,6 +231,11 @@ TEST_F(OutputTest, PermissionBitsRefuseAtTheFirstStep) {
     EXPECT_EQ(ReadFile(locked / "old.bin"), "old output in a read-only folder");
     EXPECT_EQ(ReadFile(dir_ / "readonly.bin"), "a read-only old output");
     EXPECT_EQ(Names(locked), (std::set<std::string>{"old.bin"}));
+
+    // A data file that exists but may not be read shows as one without data.
+    fs::permissions(data, fs::perms::none);
+    EXPECT_EQ(Run("E", data, dir_ / "out.bin"), 0);
+    EXPECT_EQ(cipher::ErrorMessage, "Unexpected Error: No data found to process.");
     EXPECT_EQ(Names(dir_), (std::set<std::string>{"data.bin", "locked", "readonly.bin"}));
 }
 
@@ -332,6 +337,21 @@ TEST_F(OutputTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
     fs::create_symlink("loop.a", dir_ / "loop.b");
     EXPECT_EQ(Run("E", data, dir_ / "loop.a"), 0);
     EXPECT_EQ(cipher::ErrorMessage, Erasing(dir_ / "loop.a", platform::OpenErrorNumber(ELOOP)));
+}
+
+TEST_F(OutputTest, ARelativeNameIsReplacedInTheWorkingFolder) {
+    WriteFile(dir_ / "data.bin", RandomBytes(3000, 10));
+    WriteFile(dir_ / "out.bin", "old");
+    const fs::path saved = fs::current_path();
+    fs::current_path(dir_);
+    const auto status = Run("E", "data.bin", "out.bin");
+    const auto self = Run("E", "data.bin", "data.bin");
+    fs::current_path(saved);
+    EXPECT_EQ(status, -1) << cipher::ErrorMessage;
+    EXPECT_EQ(self, -1) << cipher::ErrorMessage;
+    EXPECT_EQ(fs::file_size(dir_ / "out.bin"), 3000u);
+    EXPECT_TRUE(ReadFile(dir_ / "out.bin") == ReadFile(dir_ / "data.bin"));
+    EXPECT_EQ(Names(dir_), (std::set<std::string>{"data.bin", "out.bin"}));
 }
 
 TEST_F(OutputTest, ADeviceIsWrittenInPlace) {
