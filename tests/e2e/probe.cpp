@@ -141,8 +141,9 @@ void ProbeMain() {
     }
     if (mode == "fatal") {
         platform::TrapArithmeticFaults();
-        volatile int zero = 0;
-        volatile int result = 1 / zero;
+        // Both operands unknown to the compiler, so that a real division instruction runs.
+        volatile int one = 1, zero = 0;
+        volatile int result = one / zero;
         (void)result;
     }
     std::fprintf(stderr, "probe: unknown mode %s\n", mode.c_str());
