@@ -55,7 +55,9 @@ void ChooseFont() {
 }  // namespace
 
 void ConsoleMain() {
+    // Division by zero and exhausted memory end the program with a message, untrapped.
     platform::TrapArithmeticFaults();
+    platform::TrapOutOfMemory();
     ResetSharedState();
     platform::SetWindowCaption(kTitle);
     platform::SetGlobalErrorTrap(true);
