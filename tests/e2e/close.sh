@@ -28,6 +28,7 @@ W=$(wait_window "$TITLE")
 sleep 0.3
 "$QC_SEND_CLOSE" "$W"
 ends_within "$pid" 20 || fail "closing did not end the program at its prompt"
+wait_window_gone "$W"
 
 # ESC at the first prompt, then the closing prompt waits for one key and the program ends.
 start "$T/program/program"

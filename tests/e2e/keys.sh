@@ -103,6 +103,7 @@ diff <(printf '%s\n' "${expected[@]}") "$T/keys.log" || fail "key entries differ
 # A burst of 20 keys while the program does not read: the first 15 stay, the rest are dropped.
 "$QC_SEND_CLOSE" "$W"
 ends_within "$LAST_PID" 50 || fail "the probe did not end when its window was closed"
+wait_window_gone "$W"
 start "$QC_PROBE" keys "$T/burst.log" "$T/go"
 W2=$(wait_window "QC probe keys")
 xdotool windowfocus --sync "$W2"

@@ -82,6 +82,16 @@ wait_file() {
     fail "no file $1"
 }
 
+# Waits until window $1 no longer exists (before another window with its title is looked for).
+wait_window_gone() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        xwininfo -id "$1" >/dev/null 2>&1 || return 0
+        sleep 0.05
+    done
+    fail "window $1 is still there"
+}
+
 # True when process $1 ends within $2 tenths of a second.
 ends_within() {
     local i

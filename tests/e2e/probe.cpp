@@ -1,5 +1,6 @@
 // A small program on the desktop platform for the end-to-end tests: `probe MODE ARGS...`.
-//   screen             known text in known colours, then waits for keys
+//   screen [FONT]      known text in known colours (with the TrueType FONT at 21 pixels when
+//                      given), then waits for keys
 //   keys LOG [HOLD]    logs every key-queue entry to LOG as hex bytes, one entry a line; with
 //                      HOLD it does not read the queue until the file HOLD exists
 //   clip-read OUT GO   each time the file GO appears: removes it, reads the clipboard into OUT
@@ -22,6 +23,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/devices.h"
 #include "platform/errors.h"
+#include "platform/fonts.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 
@@ -47,6 +49,8 @@ void WriteFile(const std::string& path, const std::string& data) {
 }
 
 void Screen() {
+    if (!Arg(2).empty())
+        platform::UseFont(platform::LoadFontFile(Arg(2), 21, "MONOSPACE"));
     using platform::PrintText;
     using platform::SetForegroundColor;
     // Row 1: a full block in each of the 16 colours, one blank between them.

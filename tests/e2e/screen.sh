@@ -4,6 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 start_display
 start "$QC_PROBE" screen
+pid=$LAST_PID
 W=$(wait_window "QC probe screen")
 wait_size "$W" 800x640
 for ((i = 0; i < 50; i++)); do
@@ -54,3 +55,36 @@ for ((i = 0; i < 16; i++)); do
 done
 ((on > 0 && off > 0)) || fail "the cursor does not blink (on $on, off $off)"
 echo "screen: ok"
+
+# The same cells with a TrueType font: code page 437 shapes drawn from the font's Unicode
+# characters, in cells of the font's size.
+"$QC_SEND_CLOSE" "$W"
+ends_within "$pid" 50 || fail "the probe did not end when its window was closed"
+wait_window_gone "$W"
+start "$QC_PROBE" screen /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+W=$(wait_window "QC probe screen")
+for ((i = 0; i < 100; i++)); do
+    size=$(window_size "$W")
+    [[ $size == 1300x* ]] && break
+    sleep 0.05
+done
+[[ $size == 1300x* ]] || fail "TrueType window is $size"
+cw=13 ch=$((${size#*x} / 40))
+for ((i = 0; i < 50; i++)); do
+    shot "$W" "$T/screen-tt.png"
+    [[ $(pixel "$T/screen-tt.png" $((30 * cw + 6)) $((ch / 2))) == "#FFFFFF" ]] && break
+    sleep 0.1
+done
+for k in {1..15}; do  # full blocks: the middle of each cell in its colour
+    got=$(pixel "$T/screen-tt.png" $((2 * k * cw + cw / 2)) $((ch / 2)))
+    [[ $got == "#${PALETTE[k]}" ]] || fail "TrueType block $k is $got"
+done
+# The horizontal line of the box shapes runs through the cell (the last column may be only
+# partly covered: the advance is rounded up to whole pixels); the shades are partly lit.
+line=$(convert "$T/screen-tt.png" -crop "${cw}x${ch}+$((2 * cw))+${ch}" +repage -depth 8 txt:- |
+    awk '$3 == "#55FF55" { split($1, a, /[,:]/); n[a[2]]++ } END { m = 0; for (y in n) if (n[y] > m) m = n[y]; print m }')
+((line >= cw - 1)) || fail "the TrueType horizontal line covers $line of $cw pixels"
+lit=$(count_colour "$T/screen-tt.png" "#55FF55" "${cw}x${ch}+$((6 * cw))+${ch}")
+((lit > 0 && lit < cw * ch)) || fail "the TrueType light shade lights $lit pixels"
+(($(count_colour "$T/screen-tt.png" "#FFFFFF" "${cw}x${ch}+$((10 * cw))+${ch}") > 5)) || fail "no e acute"
+echo "screen (TrueType): ok"

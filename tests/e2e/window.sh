@@ -38,6 +38,7 @@ check_cell 13 44 34 "#AAAAAA" # the opening double quote
 
 "$QC_SEND_CLOSE" "$W"
 ends_within "$PROGRAM_PID" 50 || fail "the program did not end when its window was closed"
+wait_window_gone "$W"
 
 # TrueType: DejaVu Sans Mono as lucon.ttf beside the executable.
 mkdir -p "$T/truetype"
