@@ -39,9 +39,10 @@ bool ApplyProcessingRunWith(RunPath path, const OperationEntry& entry, std::uint
 bool ApplyProcessingRunWith(const RunOptions& options, const OperationEntry& entry,
                             std::uint8_t* Dataset, std::int32_t DataLen, bool Decrypt);
 
-// The persistent worker threads (created once, on first use): the calling thread and the
-// workers share `parts` calls of `work`, each index once; returns when all are done.
+// The persistent worker threads (created once, on first use): the calling thread and at most
+// `threads` - 1 workers (0: all of them) share `parts` calls of `work`, each index once; returns
+// when all are done. One job at a time: concurrent callers take turns.
 unsigned WorkerThreadCount();  // including the calling thread
-void RunOnWorkers(unsigned parts, const std::function<void(unsigned)>& work);
+void RunOnWorkers(unsigned parts, const std::function<void(unsigned)>& work, unsigned threads = 0);
 
 }  // namespace cipher

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cipher/dataset_buffer.h"
@@ -292,6 +296,25 @@ TEST(WorkerPool, EveryPartRunsExactlyOnceJobAfterJob) {
         RunOnWorkers(parts, [&](unsigned i) { hits[i].fetch_add(1); });
         for (unsigned i = 0; i < parts; ++i)
             ASSERT_EQ(hits[i].load(), 1) << "job " << job << " part " << i;
+    }
+}
+
+TEST(WorkerPool, KeepsToTheThreadLimit) {
+    for (unsigned limit : {1u, 2u, 3u}) {
+        std::mutex mutex;
+        std::set<std::thread::id> ids;
+        std::atomic<int> done{0};
+        RunOnWorkers(
+            64,
+            [&](unsigned) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::lock_guard lock(mutex);
+                ids.insert(std::this_thread::get_id());
+                ++done;
+            },
+            limit);
+        EXPECT_EQ(done.load(), 64);
+        EXPECT_LE(ids.size(), limit);
     }
 }
 
