@@ -339,18 +339,24 @@ void RunWindow() {
     glutInit(&argc, argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
-    const ScreenSnapshot screen = TakeScreenSnapshot();
-    gWidth = (screen.columns > 0 ? screen.columns : kDefaultColumns) * kBuiltinCellWidth;
-    gHeight = (screen.rows > 0 ? screen.rows : kDefaultRows) * kBuiltinCellHeight;
-    glutInitWindowPosition(0, 0);
-    glutInitWindowSize(gWidth, gHeight);
+    // A font already chosen gives the first size, so that the window does not start small.
     std::string title;
+    int cellWidth = kBuiltinCellWidth, cellHeight = kBuiltinCellHeight;
     {
         auto& pending = Pending();
         std::lock_guard lock(pending.mutex);
         if (pending.title)
             title = *pending.title;
+        if (pending.font && pending.font->cellWidth > 0 && pending.font->cellHeight > 0) {
+            cellWidth = pending.font->cellWidth;
+            cellHeight = pending.font->cellHeight;
+        }
     }
+    const ScreenSnapshot screen = TakeScreenSnapshot();
+    gWidth = (screen.columns > 0 ? screen.columns : kDefaultColumns) * cellWidth;
+    gHeight = (screen.rows > 0 ? screen.rows : kDefaultRows) * cellHeight;
+    glutInitWindowPosition(0, 0);
+    glutInitWindowSize(gWidth, gHeight);
     glutCreateWindow(title.c_str());
     gWindowId = static_cast<unsigned long>(glXGetCurrentDrawable());
     UseBuiltinFont();

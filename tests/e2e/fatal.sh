@@ -16,4 +16,13 @@ xdotool mousemove --window "$B" 20 20 click 1
 ends_within "$pid" 30 || fail "the program did not end when the box was dismissed"
 wait "$pid" && status=0 || status=$?
 ((status != 0)) || fail "a fatal error ended the program with status 0"
+wait_window_gone "$B"
+
+# Dismissed by a key.
+start "$QC_PROBE" fatal
+pid=$LAST_PID
+B=$(wait_window "Critical Error")
+sleep 0.3
+xdotool key Return
+ends_within "$pid" 30 || fail "the program did not end when a key dismissed the box"
 echo "fatal: ok"
