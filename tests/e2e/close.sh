@@ -46,6 +46,30 @@ ends_within "$pid" 30 || fail "the program did not end after the closing prompt"
 wait "$pid" && status=0 || status=$?
 ((status == 0)) || fail "the closing prompt ended the program with status $status"
 
+# Closed while the result is being written: the temporary file beside the output goes and the
+# output is not made. strace holds the write's fsync for a while, so the close lands inside it.
+if strace -f -o /dev/null true 2>/dev/null; then
+    mkdir -p "$T/run"
+    head -c 1000000 /dev/urandom >"$T/run/data.bin"
+    start strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=2000000 \
+        "$QC_PROBE" cipher "$T/run/data.bin" "$T/run/out.bin"
+    tracer=$LAST_PID
+    W=$(wait_window "QC probe cipher")
+    touch "$T/run/out.bin.go"
+    for ((i = 0; i < 100; i++)); do
+        compgen -G "$T/run/.out.bin.*.tmp" >/dev/null && break
+        sleep 0.02
+    done
+    compgen -G "$T/run/.out.bin.*.tmp" >/dev/null || fail "no temporary file while writing"
+    "$QC_SEND_CLOSE" "$W"
+    sleep 0.5
+    ! compgen -G "$T/run/.out.bin.*.tmp" >/dev/null || fail "the temporary file outlived the window"
+    [[ ! -e $T/run/out.bin && ! -e $T/run/out.bin.status ]] || fail "the run went on after the close"
+    ends_within "$tracer" 50 || fail "the probe did not end when closed mid-write"
+else
+    echo "strace cannot trace here: the mid-write case was not run"
+fi
+
 # Under a window manager, closed the way a user would.
 if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
     start openbox --sm-disable

@@ -10,6 +10,8 @@
 //   wait               waits for keys without end (to be closed)
 //   busy               computes without end (to be closed)
 //   fatal              divides by zero after the arithmetic-fault trap is set
+//   cipher DATA OUT    once the file OUT.go exists: encrypts DATA into OUT, writes the status to
+//                      OUT.status, then waits
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "cipher/process_cypher.h"
+#include "cipher/shared_state.h"
 #include "platform/backend.h"
 #include "platform/desktop/desktop.h"
 #include "platform/devices.h"
@@ -149,6 +153,17 @@ void ProbeMain() {
         volatile int one = 1, zero = 0;
         volatile int result = one / zero;
         (void)result;
+    }
+    if (mode == "cipher") {
+        platform::SetGlobalErrorTrap(true);
+        cipher::FillSharedTables();
+        while (!std::filesystem::exists(Arg(3) + ".go"))
+            Sleep(10);
+        const int status =
+            cipher::ProcessCypher("E", "Quite a long key for a test run", Arg(2), Arg(3));
+        WriteFile(Arg(3) + ".status", std::to_string(status) + " " + cipher::ErrorMessage + "\n");
+        for (;;)
+            platform::WaitForKey();
     }
     std::fprintf(stderr, "probe: unknown mode %s\n", mode.c_str());
     platform::CurrentBackend().EndProcess(2);
