@@ -54,6 +54,8 @@ struct Avx512Tables {
     alignas(64) std::uint8_t inWordByte[64];
     alignas(64) std::uint8_t out0[64];
     alignas(64) std::uint8_t out1[64];
+    // Bytes of each of the four that come from the second register of the pair.
+    std::uint64_t inLongHigh = 0, inWordByteHigh = 0, out0High = 0, out1High = 0;
     alignas(64) std::uint32_t longA[16], longC[16], longRot[16];
     alignas(64) std::uint16_t a[32], h[32], cNoTop[32], ac[32], n[32], m[32], k[32], m1[32], m2[32];
 };
