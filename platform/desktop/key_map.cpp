@@ -38,6 +38,9 @@ std::string KeyEntryForCharacter(unsigned char key, int modifiers) {
     // The toolkit delivers Delete as a character.
     if (key == 127)
         return Extended(Pick(kDelete, modifiers));
+    // Ctrl+@ (Ctrl+2, Ctrl+Space) comes as a zero byte; a PC keyboard reports it as 0, 3.
+    if (key == 0)
+        return Extended(3);
     if (modifiers & kAlt) {
         const int upper = std::toupper(key);
         if (upper >= '1' && upper <= '9')

@@ -19,6 +19,8 @@ ctrl+a            01
 ctrl+c            03
 ctrl+v            16
 ctrl+z            1a
+ctrl+at           00 03
+ctrl+bracketleft  1b
 Shift_L           -
 Control_L         -
 Alt_L             -
@@ -35,6 +37,11 @@ Down              00 50
 Next              00 51
 Insert            00 52
 KP_Home           00 47
+KP_Begin          00 4c
+KP_Delete         00 53
+ctrl+shift+F1     00 5e
+alt+shift+F12     00 8c
+shift+Up          00 48
 F1                00 3b
 F10               00 44
 shift+F1          00 54
