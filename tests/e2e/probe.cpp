@@ -122,6 +122,14 @@ void ClipWrite() {
         platform::WaitForKey();
 }
 
+// The processor's own fault, also in a sanitizer build (whose check would come first).
+__attribute__((no_sanitize("integer-divide-by-zero"))) void DivideByZero() {
+    // Both operands unknown to the compiler, so that a real division instruction runs.
+    volatile int one = 1, zero = 0;
+    volatile int result = one / zero;
+    (void)result;
+}
+
 void ProbeMain() {
     const std::string mode = Arg(1);
     platform::SetWindowCaption("QC probe " + mode);
@@ -149,10 +157,7 @@ void ProbeMain() {
     }
     if (mode == "fatal") {
         platform::TrapArithmeticFaults();
-        // Both operands unknown to the compiler, so that a real division instruction runs.
-        volatile int one = 1, zero = 0;
-        volatile int result = one / zero;
-        (void)result;
+        DivideByZero();
     }
     if (mode == "cipher") {
         platform::SetGlobalErrorTrap(true);
