@@ -19,7 +19,7 @@ RunPath BestPath();
 const char* RunPathName(RunPath path);
 
 // Data sets from this many bytes on are split across the worker threads.
-inline constexpr std::int64_t kDefaultParallelMinBytes = std::int64_t{4} << 20;
+inline constexpr std::int64_t kDefaultParallelMinBytes = std::int64_t{2} << 20;
 
 struct RunOptions {
     RunPath path = RunPath::Portable;
