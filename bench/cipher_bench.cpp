@@ -18,6 +18,7 @@
 
 #include "cipher/dataset_buffer.h"
 #include "cipher/fast_run.h"
+#include "cipher/operations_list.h"
 #include "cipher/process_cypher.h"
 #include "cipher/processing_run.h"
 #include "cipher/shared_state.h"
@@ -140,6 +141,26 @@ void BM_Reference(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+// The runs of a 20-character key's request, one by one or a few at a time over tiles.
+void BM_Runs(benchmark::State& state) {
+    const std::int64_t size = state.range(0);
+    std::uint8_t* data = Buffer(size);
+    const auto list =
+        cipher::BuildOperationsList("MORNING FROST ON IVY", static_cast<std::int32_t>(size));
+    cipher::RunOptions options;
+    options.path = cipher::BestPath();
+    options.threads = Threads(state.range(1));
+    options.fusedRuns = static_cast<std::size_t>(state.range(2));
+    bool decrypt = false;
+    for (auto _ : state) {
+        cipher::ApplyProcessingRuns(list, data, static_cast<std::int32_t>(size), decrypt, nullptr,
+                                    options);
+        decrypt = !decrypt;
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * size * static_cast<std::int64_t>(list.size()));
+}
+
 // The whole request against the same file read and written back durably with no cipher.
 struct RequestFiles {
     fs::path dir, data, out;
@@ -232,6 +253,16 @@ int main(int argc, char** argv) {
                     ->Args({size})
                     ->UseRealTime();
             }
+        }
+    }
+    for (std::int64_t threads : {std::int64_t{1}, all}) {
+        for (std::int64_t fused : {1, 4, 10}) {
+            const std::string name = "runs20_fused" + std::to_string(fused) +
+                                     "/256MiB/threads:" + std::to_string(threads);
+            benchmark::RegisterBenchmark(name.c_str(), BM_Runs)
+                ->Args({256 * kMiB, threads, fused})
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
         }
     }
     benchmark::RegisterBenchmark("request_encrypt/256MiB", BM_Request)

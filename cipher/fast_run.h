@@ -26,6 +26,9 @@ struct RunOptions {
     // 0: every worker thread; 1: the calling thread only; else at most that many threads.
     unsigned threads = 0;
     std::int64_t parallelMinBytes = kDefaultParallelMinBytes;
+    // ApplyProcessingRuns: runs applied together tile by tile, and the tile size.
+    std::size_t fusedRuns = 5;
+    std::int64_t tileBytes = std::int64_t{256} << 10;
 };
 
 // Same contract as ApplyProcessingRunReference: false, touching nothing, for an entry or length
@@ -38,6 +41,15 @@ bool ApplyProcessingRunWith(RunPath path, const OperationEntry& entry, std::uint
                             std::int32_t DataLen, bool Decrypt);
 bool ApplyProcessingRunWith(const RunOptions& options, const OperationEntry& entry,
                             std::uint8_t* Dataset, std::int32_t DataLen, bool Decrypt);
+
+// A whole request's runs: the entries of `list` in order (from the last to the first when
+// decrypting), the same bytes as one ApplyProcessingRun after another. Runs are applied a few at
+// a time over cache-sized tiles, so the data set crosses the memory bus once for every few
+// runs; `runDone` (may be empty) is called once per run as its batch completes. False, touching
+// nothing, when any entry or the length is not valid.
+bool ApplyProcessingRuns(const OperationsList& list, std::uint8_t* Dataset, std::int32_t DataLen,
+                         bool Decrypt, const std::function<void()>& runDone,
+                         const RunOptions& options = RunOptions{BestPath()});
 
 // The persistent worker threads (created once, on first use): the calling thread and at most
 // `threads` - 1 workers (0: all of them) share `parts` calls of `work`, each index once; returns

@@ -251,6 +251,73 @@ TEST_F(FastRunTest, A12MegabyteRun) {
     ExpectSame(OperationEntry{6, 1, 0x9E3779B9, 5'999'999, 1}, data, false, 0);
 }
 
+TEST_F(FastRunTest, FusedRunsGiveTheBytesOfOneRunAfterAnother) {
+    std::mt19937_64 rng(8);
+    struct Case {
+        std::size_t len, runs, fused;
+        std::int64_t tile;
+        unsigned threads;
+    };
+    // Small tiles make many tiles and seams; lengths just above and below two tiles switch
+    // between fused and one by one.
+    const std::vector<Case> cases = {
+        {1, 3, 4, 2048, 1},
+        {300, 5, 4, 2048, 1},
+        {8191, 7, 3, 2048, 1},
+        {8192, 7, 3, 2048, 1},
+        {20000, 9, 4, 1024, 1},
+        {20000, 9, 9, 1024, 0},
+        {100003, 20, 4, 4096, 0},
+        {100003, 20, 5, 3000, 3},
+        {300007, 12, 8, 65536, 0},
+        {1000003, 20, 4, 262144, 0},
+        {65536 * 3 + 1, 100, 100, 30000, 0},
+    };
+    for (const auto& c : cases) {
+        const auto len = static_cast<std::int32_t>(c.len);
+        OperationsList list;
+        for (std::size_t i = 0; i < c.runs; ++i)
+            list.push_back(RandomEntry(rng, std::int64_t{len} * 2));
+        const Bytes original = RandomBytes(c.len, rng);
+        for (bool decrypt : {false, true}) {
+            Bytes want = original;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const auto& e = list[decrypt ? list.size() - 1 - i : i];
+                ASSERT_TRUE(ApplyProcessingRunReference(e, want.data(), len, decrypt));
+            }
+            for (RunPath path : AvailablePaths()) {
+                RunOptions options;
+                options.path = path;
+                options.threads = c.threads;
+                options.parallelMinBytes = 0;
+                options.fusedRuns = c.fused;
+                options.tileBytes = c.tile;
+                Bytes got = original;
+                std::size_t marks = 0;
+                ASSERT_TRUE(ApplyProcessingRuns(
+                    list, got.data(), len, decrypt, [&] { ++marks; }, options));
+                EXPECT_EQ(marks, list.size());
+                ASSERT_TRUE(got == want) << RunPathName(path) << " len " << c.len << " runs "
+                                         << c.runs << " fused " << c.fused << " tile " << c.tile
+                                         << " threads " << c.threads << " decrypt " << decrypt;
+            }
+        }
+    }
+}
+
+TEST_F(FastRunTest, FusedRunsRefuseAListWithAnInvalidEntry) {
+    std::mt19937_64 rng(9);
+    const Bytes original = RandomBytes(5000, rng);
+    OperationsList list = {RandomEntry(rng, 5000), RandomEntry(rng, 5000)};
+    list.push_back({0, 9, 0, 0, 1});
+    Bytes got = original;
+    int marks = 0;
+    EXPECT_FALSE(ApplyProcessingRuns(list, got.data(), 5000, false, [&] { ++marks; }));
+    EXPECT_EQ(got, original);
+    EXPECT_EQ(marks, 0);
+    EXPECT_FALSE(ApplyProcessingRuns(list, nullptr, 5000, false, nullptr));
+}
+
 TEST_F(FastRunTest, InvalidEntriesAreRefusedAndTouchNothing) {
     const OperationEntry good{1, 2, 3, 4, 1};
     struct Case {
