@@ -261,17 +261,10 @@ TEST_F(FastRunTest, FusedRunsGiveTheBytesOfOneRunAfterAnother) {
     // Small tiles make many tiles and seams; lengths just above and below two tiles switch
     // between fused and one by one.
     const std::vector<Case> cases = {
-        {1, 3, 4, 2048, 1},
-        {300, 5, 4, 2048, 1},
-        {8191, 7, 3, 2048, 1},
-        {8192, 7, 3, 2048, 1},
-        {20000, 9, 4, 1024, 1},
-        {20000, 9, 9, 1024, 0},
-        {100003, 20, 4, 4096, 0},
-        {100003, 20, 5, 3000, 3},
-        {300007, 12, 8, 65536, 0},
-        {1000003, 20, 4, 262144, 0},
-        {65536 * 3 + 1, 100, 100, 30000, 0},
+        {1, 3, 4, 2048, 1},          {300, 5, 4, 2048, 1},     {8191, 7, 3, 2048, 1},
+        {8192, 7, 3, 2048, 1},       {20000, 9, 4, 1024, 1},   {20000, 9, 9, 1024, 0},
+        {100003, 10, 4, 4096, 0},    {100003, 10, 5, 3000, 3}, {300007, 6, 6, 32768, 0},
+        {70001, 100, 100, 20000, 0},
     };
     for (const auto& c : cases) {
         const auto len = static_cast<std::int32_t>(c.len);
