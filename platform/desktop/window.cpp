@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/Xlib.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <unistd.h>
@@ -306,6 +307,11 @@ void OnSpecial(int key, int, int) {
     Push(KeyEntryForSpecial(key, glutGetModifiers()));
 }
 
+int OnDisplayLost(Display*) {
+    std::fputs("quandrelle-cypher: the connection to the display was lost\n", stderr);
+    EndNow(1);
+}
+
 void OnClose() {
     EndNow(0);
 }
@@ -337,6 +343,9 @@ void RunWindow() {
     char name[] = "quandrelle-cypher";
     char* argv[] = {name, nullptr};
     glutInit(&argc, argv);
+    // A lost display connection (the server went away) ends the program like a closed window;
+    // Xlib's own handler would exit() under the program thread's feet.
+    XSetIOErrorHandler(OnDisplayLost);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
     // A font already chosen gives the first size, so that the window does not start small.
