@@ -214,7 +214,9 @@ class TonePlayer {
     }
 
   private:
-    static constexpr std::size_t kMaxQueued = 8;
+    // Tones asked for faster than they play (a held key at a full field) must not trail on for
+    // seconds after the key is let go.
+    static constexpr std::size_t kMaxQueued = 2;
     static constexpr int kBuffers = 4;
     static constexpr std::size_t kFramesPerBuffer = 2048;
 
