@@ -40,14 +40,17 @@ class DesktopBackend final : public Backend {
 
 int RunDesktopProgram(void (*programMain)()) {
     XInitThreads();
-    if (Display* display = XOpenDisplay(nullptr)) {
-        XCloseDisplay(display);
-    } else {
-        std::fprintf(stderr, "quandrelle-cypher: cannot open the X display%s%s\n",
-                     std::getenv("DISPLAY") ? " " : " (DISPLAY is not set)",
-                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    // A clear line rather than the toolkit's own message and exit.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        const char* name = std::getenv("DISPLAY");
+        if (name && *name)
+            std::fprintf(stderr, "quandrelle-cypher: cannot open the X display %s\n", name);
+        else
+            std::fprintf(stderr, "quandrelle-cypher: no X display (DISPLAY is not set)\n");
         return 1;
     }
+    XCloseDisplay(display);
     // OpenAL Soft logs a missing sound device; without one the tone is silent, not an error.
     // Set before any other thread runs, and only when the user has not chosen a level.
     setenv("ALSOFT_LOGLEVEL", "0", 0);
