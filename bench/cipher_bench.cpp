@@ -201,6 +201,27 @@ void BM_Request(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * 256 * kMiB);
 }
 
+// ProcessCypher's steps with the runs fused (ApplyProcessingRuns): what switching to it gives.
+void BM_RequestStepsFused(benchmark::State& state) {
+    RequestFiles& f = Files();
+    for (auto _ : state) {
+        platform::OpenFile(1, f.data.string(), platform::FileMode::ByteRead);
+        const std::int64_t size = platform::FileLength(1);
+        cipher::DatasetBuffer data(static_cast<std::size_t>(size));
+        platform::ReadBlock(1, data.data(), size);
+        platform::CloseFile(1);
+        const auto list = cipher::BuildOperationsList(kKey, static_cast<std::int32_t>(size));
+        cipher::ApplyProcessingRuns(list, data.data(), static_cast<std::int32_t>(size), false,
+                                    [] { platform::PrintText("*", false); });
+        platform::DurableReplace out(f.out.string());
+        if (!out.Create() || !out.Open() || !out.Commit(data.data(), size)) {
+            state.SkipWithError("durable write failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * 256 * kMiB);
+}
+
 void BM_PlainReadWrite(benchmark::State& state) {
     RequestFiles& f = Files();
     for (auto _ : state) {
@@ -266,6 +287,9 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::RegisterBenchmark("request_encrypt/256MiB", BM_Request)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("request_steps_fused/256MiB", BM_RequestStepsFused)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("plain_read_write/256MiB", BM_PlainReadWrite)

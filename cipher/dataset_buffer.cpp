@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
+#include "cipher/fast_run.h"
+
 namespace cipher {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kPrefaultFrom = std::size_t{8} << 20;
 
 std::size_t PageSize() {
     static const std::size_t page = [] {
@@ -55,6 +58,19 @@ std::uint8_t* AllocateDataset(std::size_t size) {
 #ifdef MADV_HUGEPAGE
     madvise(data, bytes, MADV_HUGEPAGE);  // a hint: without it the buffer works all the same
 #endif
+    // Fault the pages in on all threads at once: taken one by one as the data file is read
+    // into them, on a virtual machine whose host backs memory only when first touched, they
+    // can cost more than the whole request.
+    if (bytes >= kPrefaultFrom) {
+        const unsigned threads = WorkerThreadCount();
+        const std::size_t pages = bytes / PageSize();
+        RunOnWorkers(threads * 4, [&](unsigned part) {
+            const std::size_t from = pages * part / (threads * 4);
+            const std::size_t to = pages * (part + 1) / (threads * 4);
+            for (std::size_t page = from; page < to; ++page)
+                static_cast<volatile std::uint8_t*>(data)[page * PageSize()] = 0;
+        });
+    }
     return data;
 }
 
