@@ -174,6 +174,9 @@ struct RequestFiles {
         std::FILE* f = std::fopen(data.c_str(), "wb");
         const std::int64_t size = 256 * kMiB;
         std::fwrite(Buffer(size), 1, static_cast<std::size_t>(size), f);
+        // On disk before any timing, or its write-back competes with the first fsync timed.
+        std::fflush(f);
+        ::fsync(::fileno(f));
         std::fclose(f);
     }
     ~RequestFiles() {
@@ -189,8 +192,11 @@ RequestFiles& Files() {
 
 const std::string kKey = "MORNING FROST ON IVY";  // 20 characters
 
+// Each of the three makes one request untimed first: the first use of fresh memory on this
+// virtual machine costs the host's backing too, which is no part of what is compared.
 void BM_Request(benchmark::State& state) {
     RequestFiles& f = Files();
+    cipher::ProcessCypher("E", kKey, f.data.string(), f.out.string());
     for (auto _ : state) {
         cipher::ErrorMessage.clear();
         if (cipher::ProcessCypher("E", kKey, f.data.string(), f.out.string()) != -1) {
@@ -204,7 +210,7 @@ void BM_Request(benchmark::State& state) {
 // ProcessCypher's steps with the runs fused (ApplyProcessingRuns): what switching to it gives.
 void BM_RequestStepsFused(benchmark::State& state) {
     RequestFiles& f = Files();
-    for (auto _ : state) {
+    auto once = [&] {
         platform::OpenFile(1, f.data.string(), platform::FileMode::ByteRead);
         const std::int64_t size = platform::FileLength(1);
         cipher::DatasetBuffer data(static_cast<std::size_t>(size));
@@ -215,6 +221,13 @@ void BM_RequestStepsFused(benchmark::State& state) {
                                     [] { platform::PrintText("*", false); });
         platform::DurableReplace out(f.out.string());
         if (!out.Create() || !out.Open() || !out.Commit(data.data(), size)) {
+            return false;
+        }
+        return true;
+    };
+    once();
+    for (auto _ : state) {
+        if (!once()) {
             state.SkipWithError("durable write failed");
             break;
         }
@@ -224,7 +237,7 @@ void BM_RequestStepsFused(benchmark::State& state) {
 
 void BM_PlainReadWrite(benchmark::State& state) {
     RequestFiles& f = Files();
-    for (auto _ : state) {
+    auto once = [&] {
         platform::OpenFile(1, f.data.string(), platform::FileMode::ByteRead);
         const std::int64_t size = platform::FileLength(1);
         cipher::DatasetBuffer data(static_cast<std::size_t>(size));
@@ -232,6 +245,13 @@ void BM_PlainReadWrite(benchmark::State& state) {
         platform::CloseFile(1);
         platform::DurableReplace out(f.out.string());
         if (!out.Create() || !out.Open() || !out.Commit(data.data(), size)) {
+            return false;
+        }
+        return true;
+    };
+    once();
+    for (auto _ : state) {
+        if (!once()) {
             state.SkipWithError("durable write failed");
             break;
         }
