@@ -2,6 +2,7 @@
 // entry, length and offset, at memory speed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -22,7 +23,7 @@ const char* RunPathName(RunPath path);
 inline constexpr std::int64_t kDefaultParallelMinBytes = std::int64_t{2} << 20;
 
 struct RunOptions {
-    RunPath path = RunPath::Portable;
+    RunPath path = BestPath();
     // 0: every worker thread; 1: the calling thread only; else at most that many threads.
     unsigned threads = 0;
     std::int64_t parallelMinBytes = kDefaultParallelMinBytes;
@@ -49,7 +50,7 @@ bool ApplyProcessingRunWith(const RunOptions& options, const OperationEntry& ent
 // nothing, when any entry or the length is not valid.
 bool ApplyProcessingRuns(const OperationsList& list, std::uint8_t* Dataset, std::int32_t DataLen,
                          bool Decrypt, const std::function<void()>& runDone,
-                         const RunOptions& options = RunOptions{BestPath()});
+                         const RunOptions& options = RunOptions{});
 
 // The persistent worker threads (created once, on first use): the calling thread and at most
 // `threads` - 1 workers (0: all of them) share `parts` calls of `work`, each index once; returns
