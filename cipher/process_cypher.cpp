@@ -46,13 +46,28 @@ std::string OutputFailure(const std::string& what, const std::string& OutFile) {
     return what + ", '" + OutFile + "': " + ErrorText(platform::ErrorNumber, -1);
 }
 
-// The diagnostic log follows the group steps one by one, which only the reference form takes.
-bool ApplyRun(const OperationEntry& entry, std::uint8_t* Dataset, std::int32_t DataLen,
-              bool Decrypt) {
-    if (DebugMode != 0) {
-        return ApplyProcessingRunReference(entry, Dataset, DataLen, Decrypt);
+// Applies the runs in request order (from the last entry when decrypting), one mark per run.
+// The diagnostic log follows the group steps one by one, which only the reference form takes;
+// otherwise a few runs at a time go over cache-sized tiles, so the data crosses the memory bus
+// once for every few runs and the marks come in small bursts.
+bool ApplyRuns(const OperationsList& List, std::uint8_t* Dataset, std::int32_t DataLen,
+               bool Decrypt) {
+    const auto PrintMark = [] { platform::PrintText("*", false); };
+    if (DebugMode == 0) {
+        return ApplyProcessingRuns(List, Dataset, DataLen, Decrypt, PrintMark);
     }
-    return ApplyProcessingRun(entry, Dataset, DataLen, Decrypt);
+    const auto OpCount = static_cast<std::int16_t>(List.size());
+    std::int16_t RunIndex = Decrypt ? static_cast<std::int16_t>(OpCount - 1) : 0;
+    const std::int16_t RunStep = Decrypt ? -1 : 1;
+    while (RunIndex >= 0 && RunIndex < OpCount) {
+        if (!ApplyProcessingRunReference(List[static_cast<std::size_t>(RunIndex)], Dataset, DataLen,
+                                         Decrypt)) {
+            return false;
+        }
+        RunIndex = static_cast<std::int16_t>(RunIndex + RunStep);
+        PrintMark();
+    }
+    return true;
 }
 
 }  // namespace
@@ -142,18 +157,10 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
         platform::RaiseError(platform::kErrorOutOfMemory);
         return Status;
     }
-    const auto OpCount = static_cast<std::int16_t>(List.size());
-
-    std::int16_t RunIndex = Encrypt ? 0 : static_cast<std::int16_t>(OpCount - 1);
-    const std::int16_t RunStep = Encrypt ? 1 : -1;
-    while (RunIndex >= 0 && RunIndex < OpCount) {
-        if (!ApplyRun(List[static_cast<std::size_t>(RunIndex)], Dataset.data(), DataLen, Decrypt)) {
-            ErrorMessage =
-                "Unexpected Error: The data file is too large for this key; nothing was written.";
-            return Status;
-        }
-        RunIndex = static_cast<std::int16_t>(RunIndex + RunStep);
-        platform::PrintText("*", false);
+    if (!ApplyRuns(List, Dataset.data(), DataLen, Decrypt)) {
+        ErrorMessage =
+            "Unexpected Error: The key schedule could not be applied; nothing was written.";
+        return Status;
     }
 
     // The three output steps. The result goes to a temporary file beside the output, which

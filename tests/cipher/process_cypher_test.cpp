@@ -293,6 +293,28 @@ TEST_F(ProcessCypherTest, RoundTripsOfManySizes) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
 }
 
+// With the diagnostic switch on, the runs go group by group instead of fused over tiles: the
+// output and the marks must not differ.
+TEST_F(ProcessCypherTest, StepByStepRunsGiveTheSameOutputAsFusedOnes) {
+    const fs::path data = dir_ / "data.bin";
+    const fs::path fused = dir_ / "fused.bin";
+    const fs::path stepwise = dir_ / "stepwise.bin";
+    WriteFile(data, RandomBytes(300001, 7));
+    for (const char* mode : {"E", "D"}) {
+        SCOPED_TRACE(mode);
+        platform::ClearScreen();
+        ASSERT_EQ(Run(mode, kKey, data, fused), -1) << cipher::ErrorMessage;
+        EXPECT_EQ(MarksOnScreen(), 43);
+        cipher::DebugMode = -1;
+        platform::ClearScreen();
+        const auto status = Run(mode, kKey, data, stepwise);
+        cipher::DebugMode = 0;
+        ASSERT_EQ(status, -1) << cipher::ErrorMessage;
+        EXPECT_EQ(MarksOnScreen(), 43);
+        EXPECT_EQ(ReadFile(stepwise), ReadFile(fused));
+    }
+}
+
 TEST_F(ProcessCypherTest, OutputToTheDataFileItself) {
     const fs::path data = dir_ / "data.bin";
     const std::string original = RandomBytes(100000, 7);
