@@ -6,19 +6,25 @@
 
 namespace platform {
 
-std::chrono::system_clock::time_point Backend::Now() { return std::chrono::system_clock::now(); }
+std::chrono::system_clock::time_point Backend::Now() {
+    return std::chrono::system_clock::now();
+}
 
-void Backend::SleepFor(std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); }
+void Backend::SleepFor(std::chrono::nanoseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
 
 void Backend::ShowFatalMessage(const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
-void Backend::EndProcess(int status) { std::exit(status); }
+void Backend::EndProcess(int status) {
+    std::exit(status);
+}
 
 namespace {
 class DefaultBackend final : public Backend {
-public:
+  public:
     void SetTitle(const std::string&) override {}
 };
 
@@ -28,7 +34,9 @@ std::unique_ptr<Backend>& Slot() {
 }
 }  // namespace
 
-Backend& CurrentBackend() { return *Slot(); }
+Backend& CurrentBackend() {
+    return *Slot();
+}
 
 void InstallBackend(std::unique_ptr<Backend> backend) {
     Slot() = backend ? std::move(backend) : std::make_unique<DefaultBackend>();

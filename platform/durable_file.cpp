@@ -18,11 +18,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kErrorBadFileName = 64;
-constexpr int kErrorBadFileNumber = 52;
-constexpr int kErrorPathNotFound = 76;
-constexpr int kErrorPathFileAccess = 75;
-constexpr int kErrorRenameAcrossDisks = 74;
 constexpr int kMaxLinks = 40;          // as the kernel's own limit on a chain of links
 constexpr std::size_t kMaxBase = 100;  // of the name kept in the temporary name
 

@@ -9,7 +9,22 @@ namespace platform {
 // The number of the last trapped error (shared with the program, which clears and tests it).
 extern std::int16_t ErrorNumber;
 
+// The numbers the runtime raises.
+constexpr int kErrorIllegalFunctionCall = 5;
 constexpr int kErrorSubscript = 9;
+constexpr int kErrorBadFileNumber = 52;
+constexpr int kErrorFileNotFound = 53;
+constexpr int kErrorBadFileMode = 54;
+constexpr int kErrorFileAlreadyOpen = 55;
+constexpr int kErrorDeviceIo = 57;
+constexpr int kErrorDiskFull = 61;
+constexpr int kErrorBadFileName = 64;
+constexpr int kErrorTooManyFiles = 67;
+constexpr int kErrorDeviceUnavailable = 68;
+constexpr int kErrorPermissionDenied = 70;
+constexpr int kErrorRenameAcrossDisks = 74;
+constexpr int kErrorPathFileAccess = 75;
+constexpr int kErrorPathNotFound = 76;
 constexpr int kErrorOutOfMemory = 257;  // fatal
 constexpr int kErrorInvalidHandle = 258;
 

@@ -20,20 +20,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kBadFileNumber = 52;
-constexpr int kFileNotFound = 53;
-constexpr int kBadFileMode = 54;
-constexpr int kFileAlreadyOpen = 55;
-constexpr int kDeviceIoError = 57;
-constexpr int kDiskFull = 61;
-constexpr int kBadFileName = 64;
-constexpr int kTooManyFiles = 67;
-constexpr int kDeviceUnavailable = 68;
-constexpr int kPermissionDenied = 70;
-constexpr int kPathFileAccess = 75;
-constexpr int kPathNotFound = 76;
-constexpr int kIllegalFunctionCall = 5;
-
 struct OpenFileSlot {
     int fd = -1;
     FileMode mode = FileMode::ByteRead;
@@ -79,11 +65,11 @@ std::string ParentOf(const std::string& name) {
 int ReadErrorNumber(int errnoValue) {
     switch (errnoValue) {
         case EIO:
-            return kDeviceIoError;
+            return kErrorDeviceIo;
         case EBADF:
-            return kBadFileMode;
+            return kErrorBadFileMode;
         default:
-            return kPathFileAccess;
+            return kErrorPathFileAccess;
     }
 }
 
@@ -117,36 +103,36 @@ int WriteAll(int fd, const char* data, std::int64_t size, std::int64_t offset) {
 int OpenErrorNumber(int errnoValue) {
     switch (errnoValue) {
         case ENOENT:
-            return kFileNotFound;
+            return kErrorFileNotFound;
         case ENOTDIR:
         case ELOOP:
-            return kPathNotFound;
+            return kErrorPathNotFound;
         case EACCES:
         case EPERM:
         case EROFS:
         case ETXTBSY:
         case EBUSY:
-            return kPermissionDenied;
+            return kErrorPermissionDenied;
         case ENXIO:
         case ENODEV:
         case ENOMEDIUM:
-            return kDeviceUnavailable;
+            return kErrorDeviceUnavailable;
         case ENAMETOOLONG:
         case EINVAL:
         case EILSEQ:
-            return kBadFileName;
+            return kErrorBadFileName;
         case EISDIR:
-            return kPathFileAccess;
+            return kErrorPathFileAccess;
         case EMFILE:
         case ENFILE:
-            return kTooManyFiles;
+            return kErrorTooManyFiles;
         case ENOSPC:
         case EDQUOT:
-            return kDiskFull;
+            return kErrorDiskFull;
         case EIO:
-            return kDeviceIoError;
+            return kErrorDeviceIo;
         default:
-            return kFileNotFound;
+            return kErrorFileNotFound;
     }
 }
 
@@ -155,13 +141,13 @@ int WriteErrorNumber(int errnoValue) {
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
-            return kDiskFull;
+            return kErrorDiskFull;
         case EIO:
-            return kDeviceIoError;
+            return kErrorDeviceIo;
         case EBADF:
-            return kBadFileMode;
+            return kErrorBadFileMode;
         default:
-            return kPathFileAccess;
+            return kErrorPathFileAccess;
     }
 }
 
@@ -175,15 +161,15 @@ bool IsExistingFile(const std::string& name) {
 
 void OpenFile(int number, const std::string& name, FileMode mode) {
     if (!ValidNumber(number)) {
-        RaiseError(kBadFileNumber);
+        RaiseError(kErrorBadFileNumber);
         return;
     }
     if (DescriptorOf(number) >= 0) {
-        RaiseError(kFileAlreadyOpen);
+        RaiseError(kErrorFileAlreadyOpen);
         return;
     }
     if (name.empty() || name.find('\0') != std::string::npos) {
-        RaiseError(kBadFileName);
+        RaiseError(kErrorBadFileName);
         return;
     }
     int flags = O_CLOEXEC | O_NONBLOCK;
@@ -210,14 +196,14 @@ void OpenFile(int number, const std::string& name, FileMode mode) {
         int error = OpenErrorNumber(failure);
         // ENOENT names either the file or a folder on its way.
         if (failure == ENOENT && !FolderExists(ParentOf(name)))
-            error = kPathNotFound;
+            error = kErrorPathNotFound;
         RaiseError(error);
         return;
     }
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
-        RaiseError(kPathFileAccess);
+        RaiseError(kErrorPathFileAccess);
         return;
     }
     const int current = ::fcntl(fd, F_GETFL);
@@ -266,11 +252,11 @@ std::int64_t FileLength(int number) {
 std::int64_t ReadBlock(int number, void* data, std::int64_t size) {
     const int fd = DescriptorOf(number);
     if (fd < 0) {
-        RaiseError(kBadFileNumber);
+        RaiseError(kErrorBadFileNumber);
         return 0;
     }
     if (size < 0) {
-        RaiseError(kIllegalFunctionCall);
+        RaiseError(kErrorIllegalFunctionCall);
         return 0;
     }
     auto* out = static_cast<char*>(data);
@@ -302,11 +288,11 @@ std::int64_t ReadBlock(int number, void* data, std::int64_t size) {
 bool WriteBlock(int number, const void* data, std::int64_t size) {
     const int fd = DescriptorOf(number);
     if (fd < 0) {
-        RaiseError(kBadFileNumber);
+        RaiseError(kErrorBadFileNumber);
         return false;
     }
     if (size < 0) {
-        RaiseError(kIllegalFunctionCall);
+        RaiseError(kErrorIllegalFunctionCall);
         return false;
     }
     const int failure = WriteAll(fd, static_cast<const char*>(data), size, 0);
@@ -320,7 +306,7 @@ bool WriteBlock(int number, const void* data, std::int64_t size) {
 void PrintToFile(int number, const std::string& text, bool lineEnd) {
     const int fd = DescriptorOf(number);
     if (fd < 0) {
-        RaiseError(kBadFileNumber);
+        RaiseError(kErrorBadFileNumber);
         return;
     }
     std::string line = text;

@@ -17,8 +17,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kIllegalFunctionCall = 5;
-
 struct Screen {
     std::mutex lock;
     int columns = 100;
@@ -86,7 +84,7 @@ void Changed() {
 
 void OpenTextScreen(int columns, int rows) {
     if (columns < 1 || rows < 2 || columns > 1000 || rows > 1000) {
-        RaiseError(kIllegalFunctionCall);
+        RaiseError(kErrorIllegalFunctionCall);
         return;
     }
     Screen& s = TheScreen();
@@ -131,7 +129,7 @@ void PrintText(const std::string& text, bool lineEnd) {
 
 void SetForegroundColor(int colour) {
     if (colour < 0 || colour > 31) {
-        RaiseError(kIllegalFunctionCall);
+        RaiseError(kErrorIllegalFunctionCall);
         return;
     }
     Screen& s = TheScreen();
@@ -147,7 +145,7 @@ int ForegroundColor() {
 
 void SetBackgroundColor(int colour) {
     if (colour < 0 || colour > 15) {
-        RaiseError(kIllegalFunctionCall);
+        RaiseError(kErrorIllegalFunctionCall);
         return;
     }
     Screen& s = TheScreen();
@@ -195,7 +193,7 @@ void SetCursorColumn(int column) {
         }
     }
     if (bad) {
-        RaiseError(kIllegalFunctionCall);
+        RaiseError(kErrorIllegalFunctionCall);
         return;
     }
     Changed();
@@ -215,7 +213,7 @@ void SetCursorPosition(int row, int column) {
         }
     }
     if (bad) {
-        RaiseError(kIllegalFunctionCall);
+        RaiseError(kErrorIllegalFunctionCall);
         return;
     }
     Changed();

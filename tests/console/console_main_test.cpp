@@ -28,9 +28,7 @@ const char* const kSystemFont = "c:\\windows\\fonts\\lucon.ttf";
 const char* const kLocalFont = "lucon.ttf";
 const char* const kRealFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-std::string Row(int row) {
-    return platform::TrimRight(platform::RowText(row));
-}
+using testsupport::ScreenRow;
 
 // Takes a look at the screen when the run loop first asks for a key, and types one more key
 // once the closing prompt waits, so that a key typed ahead can be told from the one that ends.
@@ -40,7 +38,7 @@ class StartUpBackend : public testsupport::ScriptedBackend {
         if (platform::InKeyWait()) {
             if (!promptSeen) {
                 promptSeen = true;
-                lastRowAtPrompt = Row(40);
+                lastRowAtPrompt = ScreenRow(40);
                 keysWaitingAtPrompt = platform::WaitingKeyCount();
                 Type("z");
             }
@@ -155,20 +153,20 @@ TEST_F(ConsoleMainTest, ShowsTitleAndBannerThenEndsAtEscAndAKey) {
         {15, "", -1},
     };
     const platform::ScreenSnapshot screen = platform::TakeScreenSnapshot();
-    EXPECT_EQ(Row(1), "Quandrelle Cypher  (Morvallen variation)");
+    EXPECT_EQ(ScreenRow(1), "Quandrelle Cypher  (Morvallen variation)");
     for (int column = 1; column <= 40; ++column) {
         EXPECT_EQ(screen.At(1, column).fg, column <= 19 ? 15 : 12) << "row 1 column " << column;
     }
     for (const auto& r : rows) {
         SCOPED_TRACE(r.row);
         const std::string text = r.text;
-        EXPECT_EQ(Row(r.row), text);
+        EXPECT_EQ(ScreenRow(r.row), text);
         for (int column = 1; column <= static_cast<int>(text.size()); ++column) {
             EXPECT_EQ(screen.At(r.row, column).fg, r.colour) << "column " << column;
         }
     }
     for (int row = 16; row <= 39; ++row) {
-        EXPECT_EQ(Row(row), "") << row;
+        EXPECT_EQ(ScreenRow(row), "") << row;
     }
 
     // The run loop starts below the banner, with colour 7 and a visible cursor.
@@ -185,7 +183,7 @@ TEST_F(ConsoleMainTest, ShowsTitleAndBannerThenEndsAtEscAndAKey) {
     EXPECT_EQ(backend_->lastRowAtPrompt, "Press any key to continue");
     EXPECT_EQ(backend_->keysWaitingAtPrompt, 0);
     EXPECT_EQ(backend_->ScriptLeft(), 0u);
-    EXPECT_EQ(Row(40), "Press any key to continue");
+    EXPECT_EQ(ScreenRow(40), "Press any key to continue");
     EXPECT_EQ(screen.At(40, 1).fg, 7);
 }
 
@@ -238,7 +236,7 @@ TEST_F(ConsoleMainTest, LoadsTheFontBesideTheExecutableWhenTheFirstPathIsMissing
     EXPECT_TRUE(font.monospace);
     EXPECT_EQ(platform::ErrorNumber, 0);
     // The banner is the same whatever the font.
-    EXPECT_EQ(Row(3), "Proof of Concept Example Implementation");
+    EXPECT_EQ(ScreenRow(3), "Proof of Concept Example Implementation");
 }
 
 TEST_F(ConsoleMainTest, TheFirstPathWinsWhenBothExist) {
@@ -259,8 +257,8 @@ TEST_F(ConsoleMainTest, AFirstPathThatIsNotAFontKeepsTheBuiltInFontAndLeaves258)
     EXPECT_EQ(console::FontHandle, -1);
     EXPECT_EQ(platform::ErrorNumber, 258);
     // Start-up went on silently: banner in place, nothing about the font on the screen.
-    EXPECT_EQ(Row(1), "Quandrelle Cypher  (Morvallen variation)");
-    EXPECT_EQ(Row(16), "");
+    EXPECT_EQ(ScreenRow(1), "Quandrelle Cypher  (Morvallen variation)");
+    EXPECT_EQ(ScreenRow(16), "");
 }
 
 TEST_F(ConsoleMainTest, AFolderNamedLikeTheFontIsNoFont) {

@@ -240,8 +240,12 @@ void ConsoleFixture::TearDown() {
     backend_ = nullptr;
 }
 
-std::string ConsoleFixture::Row(int row) {
+std::string ScreenRow(int row) {
     return platform::TrimRight(platform::RowText(row));
+}
+
+std::string ConsoleFixture::Row(int row) {
+    return ScreenRow(row);
 }
 
 std::optional<int> RunUntilProgramEnded(const std::function<void()>& routine) {
