@@ -47,7 +47,8 @@ std::string OutputFailure(const std::string& what, const std::string& OutFile) {
 }
 
 // Applies the runs in request order (from the last entry when decrypting), one mark per run.
-// The diagnostic log follows the group steps one by one, which only the reference form takes;
+// With the diagnostic switch on, the runs go group by group in the reference form, which a
+// trace of the group steps can follow;
 // otherwise a few runs at a time go over cache-sized tiles, so the data crosses the memory bus
 // once for every few runs and the marks come in small bursts.
 bool ApplyRuns(const OperationsList& List, std::uint8_t* Dataset, std::int32_t DataLen,

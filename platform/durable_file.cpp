@@ -135,13 +135,10 @@ bool DurableReplace::Create() {
         // without truncation changes nothing in it.
         const int probe = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (probe < 0) {
-            // A pipe without a reader cannot be probed without waiting; it is written in place.
-            if (!(errno == ENXIO && S_ISFIFO(info.st_mode))) {
-                return Fail(OpenErrorNumber(errno));
-            }
-        } else {
-            ::close(probe);
+            // A pipe without a reader gives ENXIO here: device unavailable, not a wait.
+            return Fail(OpenErrorNumber(errno));
         }
+        ::close(probe);
         if (!S_ISREG(info.st_mode)) {
             special_ = true;  // a device or pipe: renaming a file over it would be wrong
             return true;
@@ -185,8 +182,20 @@ bool DurableReplace::Open() {
         fd_ = -1;
     }
     if (special_) {
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        return fd_ >= 0 || Fail(OpenErrorNumber(errno));
+        // Never wait for a pipe's reader (it may have gone since the probe); once open, the
+        // writes may wait as usual.
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0) {
+            return Fail(OpenErrorNumber(errno));
+        }
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            const int error = errno;
+            ::close(fd_);
+            fd_ = -1;
+            return Fail(OpenErrorNumber(error));
+        }
+        return true;
     }
     if (temporary_.empty()) {
         return Fail(kErrorBadFileNumber);

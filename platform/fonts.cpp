@@ -1,7 +1,6 @@
-// TrueType fonts through FreeType. With the option "MONOSPACE" only a face that calls itself
-// fixed-width is taken; a proportional face is refused (-1) so that the text grid keeps the
-// built-in font rather than drawing cut or gapped glyphs. Without it any scalable face is
-// taken, its cell as wide as its widest printable ASCII glyph.
+// TrueType fonts through FreeType. Any scalable face is taken: a fixed-width one gets the cell
+// of its advance, any other a cell as wide as its widest printable ASCII glyph, so the text grid
+// keeps its columns either way.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,7 +115,9 @@ int LoadFontFile(const std::string& path, int pixelHeight, const std::string& op
         return -1;
     }
     const bool fixed = FT_IS_FIXED_WIDTH(face);
-    if (!FT_IS_SCALABLE(face) || (monospace && !fixed) ||
+    // A proportional face is still a font: with "MONOSPACE" every glyph gets a cell as wide
+    // as the widest one, so the screen keeps its columns.
+    if (!FT_IS_SCALABLE(face) ||
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) {
         FT_Done_Face(face);
         return -1;
@@ -137,7 +138,7 @@ int LoadFontFile(const std::string& path, int pixelHeight, const std::string& op
     font->info.handle = kFirstHandle + static_cast<int>(r.fonts.size());
     font->info.path = path;
     font->info.pixelHeight = pixelHeight;
-    font->info.monospace = fixed;
+    font->info.monospace = monospace || fixed;
     font->info.cellWidth = width;
     font->info.cellHeight = height;
     font->info.ascender = ascender;

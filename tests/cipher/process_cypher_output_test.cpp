@@ -363,6 +363,27 @@ TEST_F(OutputTest, ADeviceIsWrittenInPlace) {
     EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 
+// A named pipe is written in place when something reads it; without a reader the request must
+// fail at once instead of waiting for one.
+TEST_F(OutputTest, ANamedPipeWithoutAReaderFailsInsteadOfWaiting) {
+    const fs::path data = dir_ / "data.bin";
+    const fs::path pipe = dir_ / "pipe";
+    WriteFile(data, RandomBytes(2000, 10));
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(Run("E", data, pipe), 0);
+    EXPECT_EQ(cipher::ErrorMessage, Erasing(pipe, 68));
+    EXPECT_EQ(Names(dir_), (std::set<std::string>{"data.bin", "pipe"}));
+
+    // With a reader (our own end, which the pipe's buffer holds the result for), the whole
+    // result goes through the pipe.
+    const int end = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(end, 0);
+    EXPECT_EQ(Run("E", data, pipe), -1) << cipher::ErrorMessage;
+    char received[4096];
+    EXPECT_EQ(::read(end, received, sizeof received), 2000);
+    ::close(end);
+}
+
 // The steps one by one.
 TEST_F(OutputTest, TheTemporaryFileLivesBesideTheTargetOnlyUntilTheRename) {
     const fs::path out = dir_ / "out.bin";

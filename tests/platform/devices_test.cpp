@@ -64,14 +64,19 @@ TEST_F(DevicesTest, MonospaceFontLoadsWithItsCellSizeAndIsSelected) {
     EXPECT_EQ(platform::LoadFontFile(kMonoFont, 16, ""), handle + 1);
 }
 
-TEST_F(DevicesTest, MonospaceRefusesAProportionalFace) {
+TEST_F(DevicesTest, AProportionalFaceGetsCellsAsWideAsItsWidestGlyph) {
     if (!fs::exists(kProportionalFont))
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    EXPECT_EQ(platform::LoadFontFile(kProportionalFont, 21, "MONOSPACE"), -1);
-    const int handle = platform::LoadFontFile(kProportionalFont, 21, "");
+    const int handle = platform::LoadFontFile(kProportionalFont, 21, "MONOSPACE");
     ASSERT_GE(handle, 32);
-    EXPECT_FALSE(platform::FindFont(handle)->monospace);
+    const platform::FontInfo* font = platform::FindFont(handle);
+    EXPECT_TRUE(font->monospace);
+    // 'W' and 'M' are among the widest letters; 'i' is far narrower.
+    FT_Face face = platform::FontFace(handle);
+    ASSERT_EQ(FT_Load_Char(face, 'W', FT_LOAD_DEFAULT), 0);
+    EXPECT_GE(font->cellWidth, static_cast<int>((face->glyph->advance.x + 63) / 64));
     EXPECT_EQ(platform::ErrorNumber, 0);
+    EXPECT_FALSE(platform::FindFont(platform::LoadFontFile(kProportionalFont, 21, ""))->monospace);
 }
 
 TEST_F(DevicesTest, UnreadableOrNonFontFilesGiveMinusOneAndUseFontRaises258) {
