@@ -29,7 +29,14 @@ extern "C" void OnArithmeticFault(int) {
     FatalDivisionByZero();
 }
 
+// Memory held back so that the message can still be shown once an allocation has failed.
+char* memoryReserve = nullptr;
+
 void OnAllocationFailure() {
+    // A failure while the message is shown must not come back here.
+    std::set_new_handler(nullptr);
+    delete[] memoryReserve;
+    memoryReserve = nullptr;
     FatalOutOfMemory();
 }
 }  // namespace
@@ -74,6 +81,8 @@ void TrapArithmeticFaults() {
 }
 
 void TrapOutOfMemory() {
+    if (memoryReserve == nullptr)
+        memoryReserve = new char[std::size_t{1} << 20];
     std::set_new_handler(OnAllocationFailure);
 }
 
