@@ -9,7 +9,7 @@ own_with_xclip() {
     start xclip -quiet -selection clipboard -i "$1"
     XCLIP_PID=$LAST_PID
     for ((i = 0; i < 100; i++)); do
-        xclip -selection clipboard -o 2>/dev/null | cmp -s - "$1" && return 0
+        timeout 10 xclip -selection clipboard -o 2>/dev/null | cmp -s - "$1" && return 0
         sleep 0.05
     done
     fail "xclip did not take the clipboard"
@@ -57,13 +57,13 @@ printf 'caf\xe9 na\xefve\nend' >"$T/write-small.txt"
 start "$QC_PROBE" clip-write "$T/write-small.txt"
 wait_file "$T/write-small.txt.done"
 for ((i = 0; i < 100; i++)); do
-    xclip -selection clipboard -o >"$T/got.txt" 2>/dev/null && break
+    timeout 10 xclip -selection clipboard -o >"$T/got.txt" 2>/dev/null && break
     sleep 0.05
 done
 cmp "$T/got.txt" <(printf 'caf\xc3\xa9 na\xc3\xafve\nend') || fail "small write: $(od -c "$T/got.txt" | head)"
-xclip -selection clipboard -o -t STRING >"$T/got.txt"
+timeout 10 xclip -selection clipboard -o -t STRING >"$T/got.txt"
 cmp "$T/got.txt" "$T/write-small.txt" || fail "small write as STRING differs"
-xclip -selection clipboard -o -t TARGETS | grep -qx UTF8_STRING || fail "UTF8_STRING not offered"
+timeout 10 xclip -selection clipboard -o -t TARGETS | grep -qx UTF8_STRING || fail "UTF8_STRING not offered"
 
 # Writing more than 2 MB: we send it in pieces.
 large_text >"$T/write-large.txt"
