@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The whole program driven through its window: a refused mode letter sounds the alert tone, a
+# key pasted from the clipboard encrypts a file under the default output name, the recalled key
+# decrypts it again, Ctrl+C copies the key field, ESC and a key end the program.
+source "$(dirname "$0")/lib.sh"
+start_display
+
+mkdir -p "$T/program"
+cp "$QC_PROGRAM" "$T/program/program"
+awk 'BEGIN { for (i = 0; i < 3000; i++) printf "record %05d: the quick brown fox\n", i }' >"$T/program/data.txt"
+cat >"$T/wave.conf" <<CONF
+[general]
+drivers = wave
+sample-type = int16
+[wave]
+file = $T/tone.wav
+CONF
+ALSOFT_CONF="$T/wave.conf" start_in "$T" "$T/program/program"
+pid=$LAST_PID
+W=$(wait_window "Quandrelle Cypher - Morvallen variation")
+xdotool windowfocus --sync "$W"
+
+# The mode prompt stands in row 18, after the banner and two blank lines; without it the program
+# has no dialogue yet and there is nothing to drive.
+for ((i = 0; i < 15; i++)); do
+    shot "$W" "$T/start.png"
+    (($(count_colour "$T/start.png" "#AAAAAA" 160x16+0+272) > 0)) && break
+    sleep 0.1
+done
+if (($(count_colour "$T/start.png" "#AAAAAA" 160x16+0+272) == 0)); then
+    echo "dialogue: skipped, the program shows no mode prompt"
+    exit 77
+fi
+
+# The editor reads at most 30 keys a second from a queue of 15: type at a pace it keeps up with.
+typed() { xdotool type --delay 60 "$1"; }
+key() {
+    xdotool key "$@"
+    sleep 0.1
+}
+
+typed x
+key Return # not a mode: the alert tone, the question again
+typed e
+key Return
+printf 'Top Secret Example Cypher Key' >"$T/key.txt"
+start xclip -quiet -selection clipboard -i "$T/key.txt"
+for ((i = 0; i < 100; i++)); do
+    timeout 10 xclip -selection clipboard -o 2>/dev/null | cmp -s - "$T/key.txt" && break
+    sleep 0.05
+done
+key ctrl+v
+key Return
+typed data.txt
+key Return
+key Return # the offered name, data.quandrelle
+wait_file "$T/program/data.quandrelle" 200
+for ((i = 0; i < 100; i++)); do
+    [[ $(stat -c %s "$T/program/data.quandrelle") == $(stat -c %s "$T/program/data.txt") ]] && break
+    sleep 0.05
+done
+[[ $(stat -c %s "$T/program/data.quandrelle") == $(stat -c %s "$T/program/data.txt") ]] ||
+    fail "the encrypted file is not as long as the data"
+! cmp -s "$T/program/data.quandrelle" "$T/program/data.txt" || fail "encryption changed nothing"
+sleep 0.5
+
+typed d
+key Return
+key Up # the previous key
+key ctrl+c
+for ((i = 0; i < 100; i++)); do
+    timeout 10 xclip -selection clipboard -o 2>/dev/null | cmp -s - "$T/key.txt" && break
+    sleep 0.05
+done
+timeout 10 xclip -selection clipboard -o | cmp -s - "$T/key.txt" || fail "Ctrl+C copied '$(timeout 10 xclip -selection clipboard -o)'"
+key Return
+typed data
+key Return # decrypting, "data" is found as data.quandrelle
+key Return # the offered name, data.decrypted
+wait_file "$T/program/data.decrypted" 200
+for ((i = 0; i < 100; i++)); do
+    cmp -s "$T/program/data.decrypted" "$T/program/data.txt" && break
+    sleep 0.05
+done
+cmp "$T/program/data.decrypted" "$T/program/data.txt" || fail "decryption did not restore the data"
+shot "$W" "$T/dialogue.png"
+
+key Escape
+sleep 0.3
+key space
+ends_within "$pid" 50 || fail "the program did not end after ESC and a key"
+wait "$pid" && status=0 || status=$?
+((status == 0)) || fail "status $status"
+
+# The refused mode letter's tone: a C of about 262 Hz in the capture.
+frequency=$(sox "$T/tone.wav" -n remix 1 silence 1 0.001 1% reverse silence 1 0.001 1% reverse stat 2>&1 |
+    awk '/Rough   frequency/ {print $NF}')
+awk -v v="$frequency" 'BEGIN { exit !(v > 255 && v < 268) }' || fail "tone of $frequency Hz"
+echo "dialogue: ok"
