@@ -42,7 +42,22 @@ std::string KeyEntryForCharacter(unsigned char key, int modifiers) {
     if (key == 0)
         return Extended(3);
     if (modifiers & kAlt) {
-        const int upper = std::toupper(key);
+        // Alt with a control key is an extended key of its own on a PC, never the plain code:
+        // Alt+Esc must not act as Esc.
+        switch (key) {
+            case 27:
+                return Extended(1);
+            case 8:
+                return Extended(14);
+            case 13:
+                return Extended(28);
+            case 9:
+                return Extended(165);
+            default:
+                break;
+        }
+        // Ctrl+Alt+letter arrives as the Ctrl code; the Alt form wins, as for the other keys.
+        const int upper = key >= 1 && key <= 26 ? key + 64 : std::toupper(key);
         if (upper >= '1' && upper <= '9')
             return Extended(120 + (upper - '1'));
         if (upper == '0')

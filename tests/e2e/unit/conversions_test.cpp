@@ -65,5 +65,16 @@ TEST(KeyMap, ModifierPrecedenceAndKeysThatAddNothing) {
     EXPECT_EQ(KeyEntryForCharacter(3, kCtrl), "\x03");
 }
 
+TEST(KeyMap, AltWithAControlKeyIsAnExtendedKey) {
+    EXPECT_EQ(KeyEntryForCharacter(27, kAlt), Ext(1));
+    EXPECT_EQ(KeyEntryForCharacter(8, kAlt), Ext(14));
+    EXPECT_EQ(KeyEntryForCharacter(13, kAlt), Ext(28));
+    EXPECT_EQ(KeyEntryForCharacter(9, kAlt), Ext(165));
+    EXPECT_EQ(KeyEntryForCharacter(1, kAlt | kCtrl), Ext(30));   // Ctrl+Alt+A as Alt+A
+    EXPECT_EQ(KeyEntryForCharacter(26, kAlt | kCtrl), Ext(44));  // Ctrl+Alt+Z as Alt+Z
+    EXPECT_EQ(KeyEntryForCharacter(27, 0), "\x1b");
+    EXPECT_EQ(KeyEntryForCharacter(13, 0), "\r");
+}
+
 }  // namespace
 }  // namespace platform::desktop
