@@ -10,9 +10,12 @@
 
 #include "cipher/cipher_constants.h"
 #include "cipher/processing_run.h"
+#include "support/test_data.h"
 
 namespace cipher {
 namespace {
+
+using testsupport::RandomKey;
 
 // The schedule computed the plain way, in the 16- and 32-bit widths of its steps. Empty when
 // an offset sum leaves 32 bits.
@@ -54,16 +57,6 @@ std::optional<OperationsList> Literal32(const std::string& key, std::int32_t dat
         nextOffset = nextOffset % dataLen;
     }
     return list;
-}
-
-std::string RandomKey(std::mt19937_64& rng, std::size_t length) {
-    static const char kChars[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string key;
-    for (std::size_t i = 0; i < length; ++i) {
-        const bool end = i == 0 || i + 1 == length;
-        key += kChars[end ? 1 + rng() % 26 : rng() % 27];
-    }
-    return key;
 }
 
 bool SameEntry(const OperationEntry& a, const OperationEntry& b) {

@@ -31,30 +31,16 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "support/scripted_backend.h"
+#include "support/test_data.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::RandomBytes;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 const std::string kKey = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string RandomBytes(std::size_t size, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& byte : bytes) {
-        byte = static_cast<char>(random() & 0xFF);
-    }
-    return bytes;
-}
 
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;

@@ -9,9 +9,12 @@
 
 #include "cipher/operations_list.h"
 #include "cipher/shared_state.h"
+#include "support/test_data.h"
 
 namespace cipher {
 namespace {
+
+using testsupport::RandomKey;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -237,16 +240,6 @@ TEST_F(ProcessingRunTest, SignedSelectorsWriteWhatUnsignedOnesWrite) {
             EXPECT_EQ(l1, l2);
         }
     }
-}
-
-std::string RandomKey(std::mt19937_64& rng, std::size_t length) {
-    static const char kChars[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string key;
-    for (std::size_t i = 0; i < length; ++i) {
-        const bool end = i == 0 || i + 1 == length;
-        key += kChars[end ? 1 + rng() % 26 : rng() % 27];
-    }
-    return key;
 }
 
 void Encrypt(const OperationsList& list, Bytes& data) {
