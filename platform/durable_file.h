@@ -69,5 +69,8 @@ int RenameTemporaryFile(const std::string& path, const std::string& target);
 void DiscardTemporaryFile(const std::string& path);
 // Whether `path` is registered.
 bool IsTemporaryFile(const std::string& path);
+// After RemoveTemporaryFiles no temporary file can be made, since the program is ending; tests
+// that play the window closing make them possible again.
+void AllowTemporaryFilesAgain();
 
 }  // namespace platform

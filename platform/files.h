@@ -32,6 +32,7 @@ void PrintToFile(int number, const std::string& text, bool lineEnd);
 // window removes them when it is closed mid-write.
 void RegisterTemporaryFile(const std::string& path);
 void ForgetTemporaryFile(const std::string& path);
+// Removes them; from then on no new one can be made, as the program is ending.
 void RemoveTemporaryFiles();
 
 // The error number a failed open or write with this errno becomes.

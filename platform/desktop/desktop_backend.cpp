@@ -1,5 +1,6 @@
 // The desktop backend: the window, the X11 clipboard, the OpenAL tone and the system clock.
 #include <X11/Xlib.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,28 @@ class DesktopBackend final : public Backend {
 
 }  // namespace
 
+// A write to a pipe whose reader has gone fails with an error the program reports, instead of
+// killing the process. Termination signals end the program as closing the window does (the
+// temporary file of a save in progress removed), from a thread of their own: the signal mask
+// is set before any other thread starts, so no handler ever runs inside our own code.
+static void ArrangeSignals() {
+    ::signal(SIGPIPE, SIG_IGN);
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    sigaddset(&stops, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    std::thread([stops] {
+        int signalNumber = 0;
+        while (sigwait(&stops, &signalNumber) != 0) {
+        }
+        EndNow(128 + signalNumber);
+    }).detach();
+}
+
 int RunDesktopProgram(void (*programMain)()) {
+    ArrangeSignals();
     XInitThreads();
     // A clear line rather than the toolkit's own message and exit.
     Display* display = XOpenDisplay(nullptr);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -370,6 +371,24 @@ TEST_F(OutputTest, ANamedPipeWithoutAReaderFailsInsteadOfWaiting) {
     ::close(end);
 }
 
+// The program ignores SIGPIPE (as it does at start-up), so a reader that goes away mid-save is
+// a failed write with its number, not the end of the process.
+TEST_F(OutputTest, APipeWhoseReaderWentAwayFailsTheSave) {
+    const fs::path pipe = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    platform::DurableReplace replace(pipe.string());
+    ASSERT_TRUE(replace.Create());
+    ASSERT_TRUE(replace.Open());
+    ::close(reader);
+    platform::ErrorNumber = 0;
+    EXPECT_FALSE(replace.Commit("lost", 4));
+    EXPECT_EQ(platform::ErrorNumber, platform::WriteErrorNumber(EPIPE));
+    ::signal(SIGPIPE, previous);
+}
+
 // The steps one by one.
 TEST_F(OutputTest, TheTemporaryFileLivesBesideTheTargetOnlyUntilTheRename) {
     const fs::path out = dir_ / "out.bin";
@@ -435,6 +454,12 @@ TEST_F(OutputTest, TheWindowClosingMidWriteRemovesTheTemporaryFileAndKeepsTheOld
     EXPECT_NE(platform::ErrorNumber, 0);
     EXPECT_EQ(ReadFile(out), "old");
     EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin"}));
+
+    // A save that starts after the window closed makes no file that would outlive the program.
+    platform::DurableReplace late(out.string());
+    EXPECT_FALSE(late.Create());
+    EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin"}));
+    platform::AllowTemporaryFilesAgain();
 }
 
 TEST_F(OutputTest, RemovingTemporaryFilesRacesNoReplace) {
@@ -445,6 +470,7 @@ TEST_F(OutputTest, RemovingTemporaryFilesRacesNoReplace) {
     std::thread window([&] {
         while (!done.load()) {
             platform::RemoveTemporaryFiles();
+            platform::AllowTemporaryFilesAgain();
             std::this_thread::yield();
         }
     });
