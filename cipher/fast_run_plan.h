@@ -76,9 +76,11 @@ struct PeriodPlan {
     Avx2Tables avx2;
 };
 
-// The plan of the 128-byte period that starts with group `firstGroup` of a run.
+// The plan of the 128-byte period that starts with group `firstGroup` of a run. The AVX2 tables
+// are made when `avx2Tables` asks for them or when the AVX-512 ones are not usable (the AVX-512
+// kernel then gives way to the AVX2 one); otherwise they are left as they were.
 void BuildPeriodPlan(PeriodPlan& plan, int keyOperator, int keyOperand, std::uint32_t opValue,
-                     bool decrypt, std::int64_t firstGroup);
+                     bool decrypt, std::int64_t firstGroup, bool avx2Tables = true);
 
 // Kernels: apply `plan` to `periods` consecutive periods from `data`; they touch no byte outside
 // them.
