@@ -16,6 +16,10 @@ QC_AVX512 inline __m512i Permute(__m512i first, __m512i second, __m512i index,
                                         fromSecond, index, second);
 }
 
+// Stretches up to 1 MiB are taken to be in the cache (a tile of fused runs, a share of a
+// small data set).
+constexpr std::size_t kCachedPeriods = (std::size_t{1} << 20) / kPeriodBytes;
+
 }  // namespace
 
 // Two registers per period: 16 longs as dwords, 16 words and 32 bytes as 16-bit lanes. Byte
@@ -44,12 +48,9 @@ QC_AVX512 void RunPeriodsAvx512(const PeriodPlan& plan, std::uint8_t* data, std:
     constexpr int kXorAndNot = 0x14;  // (x ^ y) & ~z
     constexpr int kXorAnd = 0x28;     // (x ^ y) & z
     constexpr int kSelect = 0xE2;     // y ? x : z, bit by bit
-    // Two periods a turn: a fifth faster where the data is not aligned on 64 bytes (which is
-    // most runs), a tenth where it is.
-#pragma GCC unroll 2
-    for (std::size_t i = 0; i < periods; ++i, data += kPeriodBytes) {
-        const __m512i d0 = _mm512_loadu_si512(data);
-        const __m512i d1 = _mm512_loadu_si512(data + 64);
+    auto period = [&](std::uint8_t * at) QC_AVX512 __attribute__((always_inline)) {
+        const __m512i d0 = _mm512_loadu_si512(at);
+        const __m512i d1 = _mm512_loadu_si512(at + 64);
         __m512i l = Permute(d0, d1, inLong, inLongHigh);
         const __m512i w = Permute(d0, d1, inWordByte, inWordByteHigh);
         l = _mm512_maskz_rolv_epi32(0xFFFF, _mm512_add_epi32(_mm512_xor_si512(l, longA), longC),
@@ -59,8 +60,20 @@ QC_AVX512 void RunPeriodsAvx512(const PeriodPlan& plan, std::uint8_t* data, std:
         // K, M1 and M2 split every lane's bits: each bit takes s, s << n or s >> m.
         __m512i y = _mm512_ternarylogic_epi32(_mm512_sllv_epi16(s, n), m1, s, kSelect);
         y = _mm512_ternarylogic_epi32(_mm512_srlv_epi16(s, m), m2, y, kSelect);
-        _mm512_storeu_si512(data, Permute(l, y, out0, out0High));
-        _mm512_storeu_si512(data + 64, Permute(l, y, out1, out1High));
+        _mm512_storeu_si512(at, Permute(l, y, out0, out0High));
+        _mm512_storeu_si512(at + 64, Permute(l, y, out1, out1High));
+    };
+    // Two periods a turn (the compiler then reads the next period before the last write of
+    // this one) is a fifth faster on data in the cache that is not aligned on 64 bytes, but
+    // two fifths slower on data coming from memory: one or the other by the stretch's size.
+    if (periods <= kCachedPeriods) {
+#pragma GCC unroll 2
+        for (std::size_t i = 0; i < periods; ++i)
+            period(data + i * kPeriodBytes);
+    } else {
+#pragma GCC unroll 1
+        for (std::size_t i = 0; i < periods; ++i)
+            period(data + i * kPeriodBytes);
     }
 }
 
