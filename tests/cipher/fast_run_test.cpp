@@ -135,6 +135,20 @@ TEST_F(FastRunTest, PlansOfEveryPhaseCoverTheirPeriodAndPairTheRotatingBytes) {
     }
 }
 
+// Stretches of periods past 1 MiB take another loop than those below it: whole, starting at the
+// wrap-around, and split near either end.
+TEST_F(FastRunTest, StretchesPastOneMebibyteOnOneThread) {
+    std::mt19937_64 rng(11);
+    const std::size_t n = (std::size_t{2} << 20) + 77;
+    const Bytes data = RandomBytes(n, rng);
+    for (std::int64_t offset : {std::int64_t{0}, std::int64_t{1000}, std::int64_t(n) - 1000}) {
+        OperationEntry e = RandomEntry(rng, 1);
+        e.DatasetOffset = offset;
+        for (bool decrypt : {false, true})
+            ExpectSame(e, data, decrypt);
+    }
+}
+
 TEST_F(FastRunTest, EveryLengthUpTo600AndAroundPeriodMultiples) {
     std::mt19937_64 rng(1);
     std::vector<std::size_t> lengths;
