@@ -37,6 +37,12 @@ inline std::uint32_t ApplyLane(std::uint32_t x, const LaneOps& o) {
 // decryption inversion.
 LaneOps MakeLaneOps(int sel, int oper, std::uint32_t opValue);
 
+// Every (selector, operator) pair's constants for one operand, made once for a whole run.
+struct LaneOpsTable {
+    LaneOps ops[8][8];  // [sel][oper]
+};
+void MakeLaneOpsTable(LaneOpsTable& table, std::uint32_t opValue);
+
 inline constexpr int kGroupSize[8] = {1, 1, 1, 1, 2, 2, 4, 4};
 
 struct PlanGroup {
@@ -78,9 +84,11 @@ struct PeriodPlan {
 
 // The plan of the 128-byte period that starts with group `firstGroup` of a run. The AVX2 tables
 // are made when `avx2Tables` asks for them or when the AVX-512 ones are not usable (the AVX-512
-// kernel then gives way to the AVX2 one); otherwise they are left as they were.
+// kernel then gives way to the AVX2 one); otherwise they are left as they were. `table`, when
+// given, must be that of `opValue`.
 void BuildPeriodPlan(PeriodPlan& plan, int keyOperator, int keyOperand, std::uint32_t opValue,
-                     bool decrypt, std::int64_t firstGroup, bool avx2Tables = true);
+                     bool decrypt, std::int64_t firstGroup, bool avx2Tables = true,
+                     const LaneOpsTable* table = nullptr);
 
 // Kernels: apply `plan` to `periods` consecutive periods from `data`; they touch no byte outside
 // them.
