@@ -48,19 +48,9 @@ wait "$pid" && status=0 || status=$?
 
 # Closed while the result is being written: the temporary file beside the output goes and the
 # output is not made. strace holds the write's fsync for a while, so the close lands inside it.
-if strace -f -o /dev/null true 2>/dev/null; then
-    mkdir -p "$T/run"
-    head -c 1000000 /dev/urandom >"$T/run/data.bin"
-    start strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=2000000 \
-        "$QC_PROBE" cipher "$T/run/data.bin" "$T/run/out.bin"
+if start_mid_write "$T/run"; then
     tracer=$LAST_PID
-    W=$(wait_window "QC probe cipher")
-    touch "$T/run/out.bin.go"
-    for ((i = 0; i < 100; i++)); do
-        compgen -G "$T/run/.out.bin.*.tmp" >/dev/null && break
-        sleep 0.02
-    done
-    compgen -G "$T/run/.out.bin.*.tmp" >/dev/null || fail "no temporary file while writing"
+    W=$MID_WRITE_WINDOW
     "$QC_SEND_CLOSE" "$W"
     sleep 0.5
     ! compgen -G "$T/run/.out.bin.*.tmp" >/dev/null || fail "the temporary file outlived the window"

@@ -136,3 +136,24 @@ pixel() {
 count_colour() {
     convert "$1" -crop "$3" +repage -depth 8 txt:- | awk -v c="$2" 'toupper($3) == toupper(c)' | wc -l
 }
+
+# Starts the probe encrypting 1 MB from $1/data.bin into $1/out.bin with the save's fsync held
+# for 2 s by strace, and returns once the temporary file beside the output is there. The
+# tracer's PID lands in LAST_PID, the probe's window in MID_WRITE_WINDOW. Returns 1 where strace
+# cannot trace.
+start_mid_write() {
+    strace -f -o /dev/null true 2>/dev/null || return 1
+    mkdir -p "$1"
+    head -c 1000000 /dev/urandom >"$1/data.bin"
+    start strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=2000000 \
+        "$QC_PROBE" cipher "$1/data.bin" "$1/out.bin"
+    local tracer=$LAST_PID i
+    MID_WRITE_WINDOW=$(wait_window "QC probe cipher") || fail "no window of the probe"
+    touch "$1/out.bin.go"
+    for ((i = 0; i < 100; i++)); do
+        compgen -G "$1/.out.bin.*.tmp" >/dev/null && break
+        sleep 0.02
+    done
+    compgen -G "$1/.out.bin.*.tmp" >/dev/null || fail "no temporary file while writing"
+    LAST_PID=$tracer
+}

@@ -17,19 +17,8 @@ wait "$pid" && status=0 || status=$?
 ((status == 143)) || fail "SIGTERM ended the program with status $status"
 
 # While the result is being written (strace holds the fsync), the temporary file goes too.
-if strace -f -o /dev/null true 2>/dev/null; then
-    mkdir -p "$T/run"
-    head -c 1000000 /dev/urandom >"$T/run/data.bin"
-    start strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=2000000 \
-        "$QC_PROBE" cipher "$T/run/data.bin" "$T/run/out.bin"
+if start_mid_write "$T/run"; then
     tracer=$LAST_PID
-    wait_window "QC probe cipher" >/dev/null
-    touch "$T/run/out.bin.go"
-    for ((i = 0; i < 100; i++)); do
-        compgen -G "$T/run/.out.bin.*.tmp" >/dev/null && break
-        sleep 0.02
-    done
-    compgen -G "$T/run/.out.bin.*.tmp" >/dev/null || fail "no temporary file while writing"
     pkill -TERM -f "^$QC_PROBE cipher" || fail "no probe to signal"
     ends_within "$tracer" 50 || fail "the probe did not end on SIGTERM mid-write"
     ! compgen -G "$T/run/.out.bin.*.tmp" >/dev/null || fail "the temporary file outlived SIGTERM"
