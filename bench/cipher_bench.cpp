@@ -192,7 +192,7 @@ RequestFiles& Files() {
 
 const std::string kKey = "MORNING FROST ON IVY";  // 20 characters
 
-// Each of the three makes one request untimed first: the first use of fresh memory on this
+// Each of the two makes one request untimed first: the first use of fresh memory on this
 // virtual machine costs the host's backing too, which is no part of what is compared.
 void BM_Request(benchmark::State& state) {
     RequestFiles& f = Files();
@@ -201,34 +201,6 @@ void BM_Request(benchmark::State& state) {
         cipher::ErrorMessage.clear();
         if (cipher::ProcessCypher("E", kKey, f.data.string(), f.out.string()) != -1) {
             state.SkipWithError(cipher::ErrorMessage.c_str());
-            break;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * 256 * kMiB);
-}
-
-// ProcessCypher's steps with the runs fused (ApplyProcessingRuns): what switching to it gives.
-void BM_RequestStepsFused(benchmark::State& state) {
-    RequestFiles& f = Files();
-    auto once = [&] {
-        platform::OpenFile(1, f.data.string(), platform::FileMode::ByteRead);
-        const std::int64_t size = platform::FileLength(1);
-        cipher::DatasetBuffer data(static_cast<std::size_t>(size));
-        platform::ReadBlock(1, data.data(), size);
-        platform::CloseFile(1);
-        const auto list = cipher::BuildOperationsList(kKey, static_cast<std::int32_t>(size));
-        cipher::ApplyProcessingRuns(list, data.data(), static_cast<std::int32_t>(size), false,
-                                    [] { platform::PrintText("*", false); });
-        platform::DurableReplace out(f.out.string());
-        if (!out.Create() || !out.Open() || !out.Commit(data.data(), size)) {
-            return false;
-        }
-        return true;
-    };
-    once();
-    for (auto _ : state) {
-        if (!once()) {
-            state.SkipWithError("durable write failed");
             break;
         }
     }
@@ -307,9 +279,6 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::RegisterBenchmark("request_encrypt/256MiB", BM_Request)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("request_steps_fused/256MiB", BM_RequestStepsFused)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("plain_read_write/256MiB", BM_PlainReadWrite)
