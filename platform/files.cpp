@@ -142,12 +142,8 @@ int WriteErrorNumber(int errnoValue) {
         case EDQUOT:
         case EFBIG:
             return kErrorDiskFull;
-        case EIO:
-            return kErrorDeviceIo;
-        case EBADF:
-            return kErrorBadFileMode;
         default:
-            return kErrorPathFileAccess;
+            return ReadErrorNumber(errnoValue);
     }
 }
 
