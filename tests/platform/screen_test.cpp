@@ -123,6 +123,9 @@ TEST_F(ScreenTest, CursorRightAndLeftMoveWithoutPrinting) {
     PrintText("\x1c", false);
     EXPECT_EQ(platform::CursorColumn(), 100);
     EXPECT_EQ(platform::CursorRow(), 1);
+    PrintText("Z", false);  // lands in the last column, not on the next row
+    EXPECT_EQ(platform::TakeScreenSnapshot().At(1, 100).ch, 'Z');
+    EXPECT_EQ(Row(2), "");
 }
 
 TEST_F(ScreenTest, ClearScreenBlanksInTheCurrentColours) {
