@@ -9,6 +9,7 @@
 
 #include "console/alert_tone.h"
 #include "console/key_reader.h"
+#include "console/palette.h"
 #include "console/shared_constants.h"
 #include "platform/clock.h"
 #include "platform/devices.h"
@@ -21,8 +22,6 @@ namespace console {
 namespace {
 
 constexpr int kPollsPerSecond = 30;
-constexpr int kPlaceholderColour = 8;  // dark grey
-constexpr int kQuestionColour = 12;    // light red
 // Typing of any kind is remembered as this one key, so a run of typing is one undo step.
 constexpr const char* kTypedKey = "KEYPRESS";
 // A run of typing takes a fresh undo snapshot once it has grown by more than this.
@@ -111,7 +110,7 @@ void Blank(const LineState& s, std::size_t length) {
 }
 
 void ShowPlaceholder(LineState& s) {
-    platform::SetForegroundColor(kPlaceholderColour);
+    platform::SetForegroundColor(kDimColour);
     platform::PrintText(Visible(s, CutToField(s, s.startText)), false);
     platform::SetForegroundColor(s.savedColour);
     s.hintShown = true;
@@ -255,7 +254,7 @@ void AskLargePaste(LineState& s) {
     else
         MoveTo(s, 0);
     const std::string question = PasteQuestion(s);
-    platform::SetForegroundColor(kQuestionColour);
+    platform::SetForegroundColor(kErrorColour);
     platform::PrintText(question, false);
     const std::string answer = platform::UpperCase(platform::WaitForKey());
     platform::SetForegroundColor(s.savedColour);

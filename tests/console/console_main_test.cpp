@@ -165,20 +165,24 @@ TEST_F(ConsoleMainTest, ShowsTitleAndBannerThenEndsAtEscAndAKey) {
             EXPECT_EQ(screen.At(r.row, column).fg, r.colour) << "column " << column;
         }
     }
+    // The dialogue starts below the banner: two blank lines, then the mode prompt, whose answer
+    // is typed in colour 3 with a visible cursor.
+    EXPECT_EQ(ScreenRow(18), "Encrypt or Decrypt (E, D | ESC = Quit): A");
     for (int row = 16; row <= 39; ++row) {
-        EXPECT_EQ(ScreenRow(row), "") << row;
+        if (row != 18) {
+            EXPECT_EQ(ScreenRow(row), "") << row;
+        }
     }
-
-    // The run loop starts below the banner, with colour 7 and a visible cursor.
     ASSERT_TRUE(backend_->loopSeen);
-    EXPECT_EQ(backend_->atLoop.cursorRow, 16);
-    EXPECT_EQ(backend_->atLoop.cursorColumn, 1);
+    EXPECT_EQ(backend_->atLoop.cursorRow, 18);
+    EXPECT_EQ(backend_->atLoop.cursorColumn, 41);
     EXPECT_TRUE(backend_->atLoop.cursorVisible);
-    EXPECT_EQ(backend_->colourAtLoop, 7);
+    EXPECT_EQ(backend_->colourAtLoop, 3);
     EXPECT_EQ(backend_->atLoop.columns, 100);
     EXPECT_EQ(backend_->atLoop.rows, 40);
 
-    // "a" and ESC came together; "a" was ignored, and no key typed before the prompt ends it.
+    // "a" and ESC came together: ESC leaves the mode prompt whatever was typed, and no key typed
+    // before the closing prompt ends the program.
     ASSERT_TRUE(backend_->promptSeen);
     EXPECT_EQ(backend_->lastRowAtPrompt, "Press any key to continue");
     EXPECT_EQ(backend_->keysWaitingAtPrompt, 0);
@@ -187,7 +191,7 @@ TEST_F(ConsoleMainTest, ShowsTitleAndBannerThenEndsAtEscAndAKey) {
     EXPECT_EQ(screen.At(40, 1).fg, 7);
 }
 
-TEST_F(ConsoleMainTest, KeysOtherThanEscDoNotLeaveTheStandInLoop) {
+TEST_F(ConsoleMainTest, KeysOtherThanEscDoNotLeaveTheModePrompt) {
     // One key at a time: had the loop left early, the closing prompt would take a key of this
     // script and leave the rest unread. An extended entry starts with 0, so scan code 27 is no ESC.
     backend_->Type("q\r");
