@@ -20,16 +20,14 @@ pid=$LAST_PID
 W=$(wait_window "Quandrelle Cypher - Morvallen variation")
 xdotool windowfocus --sync "$W"
 
-# The mode prompt stands in row 18, after the banner and two blank lines; without it the program
-# has no dialogue yet and there is nothing to drive.
+# The mode prompt stands in row 18, after the banner and two blank lines.
 for ((i = 0; i < 15; i++)); do
     shot "$W" "$T/start.png"
     (($(count_colour "$T/start.png" "#AAAAAA" 160x16+0+272) > 0)) && break
     sleep 0.1
 done
 if (($(count_colour "$T/start.png" "#AAAAAA" 160x16+0+272) == 0)); then
-    echo "dialogue: skipped, the program shows no mode prompt"
-    exit 77
+    fail "no mode prompt in row 18"
 fi
 
 # The editor reads at most 30 keys a second from a queue of 15: type at a pace it keeps up with.
