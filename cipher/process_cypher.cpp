@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cipher/dataset_buffer.h"
+#include "cipher/diagnostic_log.h"
 #include "cipher/error_text.h"
 #include "cipher/fast_run.h"
 #include "cipher/operations_list.h"
@@ -47,8 +48,8 @@ std::string OutputFailure(const std::string& what, const std::string& OutFile) {
 }
 
 // Applies the runs in request order (from the last entry when decrypting), one mark per run.
-// With the diagnostic switch on, the runs go group by group in the reference form, which a
-// trace of the group steps can follow;
+// With the diagnostic log on, the runs go group by group in the reference form, which writes
+// the log's records as it goes;
 // otherwise a few runs at a time go over cache-sized tiles, so the data crosses the memory bus
 // once for every few runs and the marks come in small bursts.
 bool ApplyRuns(const OperationsList& List, std::uint8_t* Dataset, std::int32_t DataLen,
@@ -60,9 +61,11 @@ bool ApplyRuns(const OperationsList& List, std::uint8_t* Dataset, std::int32_t D
     const auto OpCount = static_cast<std::int16_t>(List.size());
     std::int16_t RunIndex = Decrypt ? static_cast<std::int16_t>(OpCount - 1) : 0;
     const std::int16_t RunStep = Decrypt ? -1 : 1;
+    WriteDirectionRecord(Decrypt, RunIndex, RunStep);
     while (RunIndex >= 0 && RunIndex < OpCount) {
+        RunLogContext Log{RunIndex};
         if (!ApplyProcessingRunReference(List[static_cast<std::size_t>(RunIndex)], Dataset, DataLen,
-                                         Decrypt)) {
+                                         Decrypt, TraceRunToLog, &Log)) {
             return false;
         }
         RunIndex = static_cast<std::int16_t>(RunIndex + RunStep);
@@ -157,6 +160,9 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     } catch (const std::bad_alloc&) {
         platform::RaiseError(platform::kErrorOutOfMemory);
         return Status;
+    }
+    if (DebugMode != 0) {
+        WriteEnginePreamble(static_cast<std::int64_t>(KeyLen), List, DataLen);
     }
     if (!ApplyRuns(List, Dataset.data(), DataLen, Decrypt)) {
         ErrorMessage =

@@ -105,9 +105,11 @@ std::int64_t Reduce(std::int64_t result, std::int64_t width) {
     return result & (top - 1);
 }
 
-void WriteBack(const RunState& s, std::uint8_t* Dataset, std::int32_t DataLen) {
+// The results are left reduced, as a trace after the write-back shows them.
+void WriteBack(RunState& s, std::uint8_t* Dataset, std::int32_t DataLen) {
     const std::int16_t opand = s.Group.Opand;
-    const std::int64_t r = Reduce(s.Outputs.Result, kWidth[opand]);
+    s.Outputs.Result = Reduce(s.Outputs.Result, kWidth[opand]);
+    const std::int64_t r = s.Outputs.Result;
     auto put = [&](std::int64_t k, std::int64_t byte) {
         Dataset[BytePosition(s, k, DataLen)] = static_cast<std::uint8_t>(byte);
     };
@@ -119,7 +121,8 @@ void WriteBack(const RunState& s, std::uint8_t* Dataset, std::int32_t DataLen) {
             put(0, (s.OrigByte & 240) + r);
             break;
         case kBothNybbles:
-            put(0, r * Pow2(4) + Reduce(s.Outputs.Result2, 4));
+            s.Outputs.Result2 = Reduce(s.Outputs.Result2, 4);
+            put(0, r * Pow2(4) + s.Outputs.Result2);
             break;
         case kByte:
             put(0, r);
@@ -136,6 +139,25 @@ void WriteBack(const RunState& s, std::uint8_t* Dataset, std::int32_t DataLen) {
             put(3, r & 255);
             break;
     }
+}
+
+// A traced run shows which values a group computed: those it leaves alone read -1 (no computed
+// value is ever -1 at the trace point that shows it).
+constexpr std::int64_t kNotComputed = -1;
+
+void MarkSecondNybbleUnset(OperandGroup& g) {
+    g.OperandValue2 = kNotComputed;
+    g.OperandValueUns2 = kNotComputed;
+    g.OperandData2 = kNotComputed;
+    g.OperandDataUns2 = kNotComputed;
+}
+
+void MarkOperatorOutputsUnset(OperatorOutputs& o) {
+    o.Result2 = kNotComputed;
+    o.BitsToShift = kNotComputed;
+    o.DataMask = kNotComputed;
+    o.UpperValue = kNotComputed;
+    o.LowerValue = kNotComputed;
 }
 
 }  // namespace
@@ -171,12 +193,16 @@ bool ApplyProcessingRunReference(const OperationEntry& entry, std::uint8_t* Data
             s.Group.Opand = kByte;
         }
         show(RunPoint::kDowngraded, s);
+        if (trace != nullptr)
+            MarkSecondNybbleUnset(s.Group);
 
         SetUpOperands(s, Dataset, DataLen);
         show(RunPoint::kOperandsSet, s);
 
         s.Oper = Decrypt ? InverseOperator(s.KeyOperator) : s.KeyOperator;
         show(RunPoint::kOperatorChosen, s);
+        if (trace != nullptr)
+            MarkOperatorOutputsUnset(s.Outputs);
 
         ApplyOperator(s.Oper, s.Group, s.Outputs);
         WriteBack(s, Dataset, DataLen);

@@ -49,7 +49,9 @@ using RunTrace = void (*)(RunPoint point, const RunState& state, const std::uint
                           std::int32_t DataLen, void* context);
 
 // The reference form with a trace (for the diagnostic log and for tests); a null trace is
-// the plain reference form.
+// the plain reference form. In a traced run the values that a group may leave alone read -1
+// until it computes them: the second-nybble operands from the downgrade on, and Result2,
+// BitsToShift, DataMask, UpperValue and LowerValue from the choice of operator on.
 bool ApplyProcessingRunReference(const OperationEntry& entry, std::uint8_t* Dataset,
                                  std::int32_t DataLen, bool Decrypt, RunTrace trace, void* context);
 

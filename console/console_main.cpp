@@ -1,5 +1,8 @@
 #include "console/console_main.h"
 
+#include <cstdint>
+
+#include "cipher/diagnostic_log.h"
 #include "cipher/shared_state.h"
 #include "console/banner.h"
 #include "console/key_reader.h"
@@ -20,8 +23,12 @@ constexpr const char* kTitle = "Quandrelle Cypher - Morvallen variation";
 constexpr const char* kSystemFont = "c:\\windows\\fonts\\lucon.ttf";
 constexpr const char* kLocalFont = "lucon.ttf";
 constexpr int kFontPixelHeight = 21;
-constexpr const char* kDebugLogName = "quandrellecypherexample.debug";
-constexpr int kDebugLogFile = 9;
+// Only the build switches the diagnostic log on (QC_DEBUG_LOG); the shipped program has it off.
+#ifdef QC_DEBUG_LOG
+constexpr std::int16_t kDebugModeAtStartUp = -1;
+#else
+constexpr std::int16_t kDebugModeAtStartUp = 0;
+#endif
 
 // Every shared item with its plain initial value, as at program start.
 void ResetSharedState() {
@@ -65,13 +72,12 @@ void ConsoleMain() {
     ChooseFont();
     SetOneCharacterConstants();
     cipher::FillSharedTables();
-    cipher::DebugMode = 0;
+    cipher::DebugMode = kDebugModeAtStartUp;
     platform::ClearScreen();
     platform::SetForegroundColor(7);
     platform::SetCursorVisible(true);
     if (cipher::DebugMode != 0) {
-        platform::OpenFile(kDebugLogFile, kDebugLogName, platform::FileMode::Output);
-        platform::CloseFile(kDebugLogFile);
+        cipher::EmptyDiagnosticLog();
     }
     ShowBanner();
     RunLoop();

@@ -1,0 +1,64 @@
+// A folder of its own as the working folder (where the log lies), the scripted backend with the
+// error trap on, the shared tables filled and the log switched on.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "cipher/shared_state.h"
+#include "platform/errors.h"
+#include "support/scripted_backend.h"
+#include "support/test_data.h"
+
+namespace logtest {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kLogName = "quandrellecypherexample.debug";
+
+// Records as the log writes them: each line ends with CR LF.
+inline std::string Lines(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+class LogFixture : public testsupport::ConsoleFixture {
+  protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        char pattern[] = "/tmp/qc-log-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        fs::current_path(dir_);
+        ConsoleFixture::SetUp();
+        cipher::FillSharedTables();
+        cipher::ErrorMessage.clear();
+        cipher::WarningMessage.clear();
+        cipher::DebugMode = -1;
+    }
+
+    void TearDown() override {
+        cipher::DebugMode = 0;
+        ConsoleFixture::TearDown();
+        fs::current_path(home_);
+        fs::remove_all(dir_);
+    }
+
+    static std::string Log() { return testsupport::ReadFile(kLogName); }
+
+    fs::path dir_;
+
+  private:
+    fs::path home_;
+};
+
+}  // namespace logtest
