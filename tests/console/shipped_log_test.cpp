@@ -1,0 +1,58 @@
+// The shipped front end has the diagnostic log off: start-up neither creates, nor empties, nor
+// writes a file of the log's name.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "cipher/shared_state.h"
+#include "console/console_main.h"
+#include "support/scripted_backend.h"
+#include "support/test_data.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLogName = "quandrellecypherexample.debug";
+
+class ShippedLogTest : public testsupport::ConsoleFixture {
+  protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        char pattern[] = "/tmp/qc-shipped-log-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        fs::current_path(dir_);
+        ConsoleFixture::SetUp();
+    }
+    void TearDown() override {
+        ConsoleFixture::TearDown();
+        fs::current_path(home_);
+        fs::remove_all(dir_);
+    }
+    // ESC at the first prompt, then a key for the closing prompt.
+    void RunProgram() {
+        backend().Type("\x1b");
+        backend().Type("z");
+        EXPECT_TRUE(testsupport::RunUntilProgramEnded(console::ConsoleMain).has_value());
+    }
+
+  private:
+    fs::path home_;
+    fs::path dir_;
+};
+
+TEST_F(ShippedLogTest, StartUpLeavesAFileOfTheLogsNameAlone) {
+    RunProgram();
+    EXPECT_EQ(cipher::DebugMode, 0);
+    EXPECT_FALSE(fs::exists(kLogName));
+
+    testsupport::WriteFile(kLogName, "kept as it is\r\n");
+    const auto before = fs::last_write_time(kLogName);
+    RunProgram();
+    EXPECT_EQ(testsupport::ReadFile(kLogName), "kept as it is\r\n");
+    EXPECT_EQ(fs::last_write_time(kLogName), before);
+}
+
+}  // namespace
