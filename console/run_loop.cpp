@@ -3,8 +3,10 @@
 // prompt abandons the request without further output.
 #include "console/run_loop.h"
 
+#include "cipher/diagnostic_log.h"
 #include "cipher/error_text.h"
 #include "cipher/process_cypher.h"
+#include "cipher/shared_state.h"
 #include "cipher/text_helpers.h"
 #include "console/alert_tone.h"
 #include "console/dialogue_state.h"
@@ -199,7 +201,8 @@ void AskOutputFile() {
 }
 
 void Process() {
-    // Diagnostic log: the run header goes here.
+    if (cipher::DebugMode != 0)
+        cipher::WriteRunHeader(d.ActionWord);
     LineEnd();
     Print(d.ActionWord);
     Print(" file...");
@@ -217,7 +220,8 @@ void Process() {
     Print("Processing time in seconds =");
     PrintLine(platform::RealText(d.ElapsedSeconds) + " ");
     LineEnd();
-    // Diagnostic log: the run trailer goes here.
+    if (cipher::DebugMode != 0)
+        cipher::WriteRunTrailer(d.DoneWord, d.ElapsedSeconds);
 }
 
 }  // namespace
