@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "cipher/shared_state.h"
@@ -31,11 +32,13 @@ class ShippedLogTest : public testsupport::ConsoleFixture {
         fs::current_path(home_);
         fs::remove_all(dir_);
     }
-    // ESC at the first prompt, then a key for the closing prompt.
-    void RunProgram() {
+    // The requests of `script`, then ESC at the mode prompt and a key for the closing prompt.
+    void RunProgram(const std::string& script = "") {
+        backend().Type(script);
         backend().Type("\x1b");
         backend().Type("z");
         EXPECT_TRUE(testsupport::RunUntilProgramEnded(console::ConsoleMain).has_value());
+        EXPECT_EQ(backend().ScriptLeft(), 0u);
     }
 
   private:
@@ -43,14 +46,19 @@ class ShippedLogTest : public testsupport::ConsoleFixture {
     fs::path dir_;
 };
 
-TEST_F(ShippedLogTest, StartUpLeavesAFileOfTheLogsNameAlone) {
-    RunProgram();
+TEST_F(ShippedLogTest, TheProgramLeavesAFileOfTheLogsNameAlone) {
+    // A request encrypting under the offered name.
+    const std::string request = "e\rTHE QUICK BROWN FOX JUMPS\rdata.txt\r\r";
+    testsupport::WriteFile("data.txt", "some data to encrypt");
+    RunProgram(request);
     EXPECT_EQ(cipher::DebugMode, 0);
+    EXPECT_TRUE(fs::exists("data.quandrelle"));
     EXPECT_FALSE(fs::exists(kLogName));
 
     testsupport::WriteFile(kLogName, "kept as it is\r\n");
+    fs::last_write_time(kLogName, fs::last_write_time(kLogName) - std::chrono::hours(24));
     const auto before = fs::last_write_time(kLogName);
-    RunProgram();
+    RunProgram(request + "y\r");  // the output exists now: overwritten
     EXPECT_EQ(testsupport::ReadFile(kLogName), "kept as it is\r\n");
     EXPECT_EQ(fs::last_write_time(kLogName), before);
 }
