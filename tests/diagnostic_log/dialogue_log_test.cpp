@@ -108,6 +108,9 @@ TEST_F(DialogueLogTest, OutputFilesAndScreensAreTheSameWithTheLogOnAndOff) {
         RunDialogue(debugMode, script);
         seen.push_back({ScreenCells(), ReadFile("data.quandrelle"), ReadFile("data.decrypted")});
         EXPECT_EQ(fs::exists(logtest::kLogName), debugMode != 0);
+        if (debugMode != 0) {
+            EXPECT_EQ(Log().find("QUICK BROWN"), std::string::npos) << "the key is in the log";
+        }
         fs::current_path("..");
     }
     EXPECT_EQ(seen[1].screen, seen[0].screen);
