@@ -83,6 +83,15 @@ TEST_F(LogRecordsTest, OneByteRequestWithAOneCharacterKey) {
     EXPECT_EQ(Log(), kEncryptingHeader + logtest::kKeyAOneByteRecords + kEncryptedTrailer);
 }
 
+TEST_F(LogRecordsTest, AFailedOutputComesAfterEveryRecord) {
+    WriteFile("data.bin", "\x96");
+    cipher::WriteRunHeader("Encrypting");
+    EXPECT_EQ(cipher::ProcessCypher("E", "A", "data.bin", "missing/out.bin"), 0);
+    cipher::WriteRunTrailer("Encrypted", 0.25);
+    EXPECT_TRUE(cipher::ErrorMessage.starts_with("Error erasing cryption output file"));
+    EXPECT_EQ(Log(), kEncryptingHeader + logtest::kKeyAOneByteRecords + kEncryptedTrailer);
+}
+
 TEST_F(LogRecordsTest, DecryptingRunsCountDownWithThePartnerOperators) {
     // Key "AB": entry 0 is (6, 5, 65 131 196 6, 41), entry 1 (0, 6, 72 137 203 12, 0). Entry 1
     // runs first and its ADD becomes SUBTRACT: 150 - 12 = 138; then SWAP makes 138 into 168.
@@ -429,6 +438,26 @@ TEST_F(LogRecordsTest, GroupsThatWrapAndShrinkWhenDecrypting) {
                              "      LowerValue   = *",
                          }) +
                          kEncryptedTrailer);
+}
+
+TEST_F(LogRecordsTest, SignedSelectorsShowNegativeValuesWithAMinusSign) {
+    // 0x80000000 and 0xFFFFFFFE read as signed longs; NEGATE of -2 is 2.
+    const auto data = TracedRun({3, 7, 0x80000000, 0, 1}, {0xFF, 0xFF, 0xFF, 0xFE}, false, 0);
+    EXPECT_EQ(data, (std::vector<std::uint8_t>{0x00, 0x00, 0x00, 0x02}));
+    const std::string log = Log();
+    for (const char* record : {
+             "   KeyOperand     = 7  (SIGNED LONG)\r\n",
+             "DataValueMask        = 0xFFFFFFFF\r\n",
+             " OperandValue        = -2147483648\r\n",
+             " OperandValueUns     = 2147483648\r\n",
+             " OperandData         = -2\r\n",
+             " OperandDataUns      = 4294967294\r\n",
+             "Oper      = 3  (NEGATE)\r\n",
+             "** Result    = 2\r\n",
+             "  Bytes      = 0, 0, 0, 2\r\n",
+         }) {
+        EXPECT_NE(log.find(record), std::string::npos) << record;
+    }
 }
 
 }  // namespace
