@@ -177,19 +177,22 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
 
     platform::ErrorNumber = 0;
     if (!Output.Create() || platform::ErrorNumber != 0) {
-        ErrorMessage = OutputFailure("Error erasing cryption output file", OutFile);
+        ErrorMessage = OutputFailure("Error erasing cryption output file", OutFile) +
+                       Output.CleanupNote();
         return Status;
     }
 
     platform::ErrorNumber = 0;
     if (!Output.Open() || platform::ErrorNumber != 0) {
-        ErrorMessage = OutputFailure("Error opening cryption output file for save", OutFile);
+        ErrorMessage = OutputFailure("Error opening cryption output file for save", OutFile) +
+                       Output.CleanupNote();
         return Status;
     }
 
     platform::ErrorNumber = 0;
     if (!Output.Commit(Dataset.data(), DataLen) || platform::ErrorNumber != 0) {
-        ErrorMessage = OutputFailure("Error saving cryption into output file", OutFile);
+        ErrorMessage = OutputFailure("Error saving cryption into output file", OutFile) +
+                       Output.CleanupNote();
         return Status;
     }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/errors.h"
+
 namespace platform {
 
 std::chrono::system_clock::time_point Backend::Now() {
@@ -39,6 +41,7 @@ Backend& CurrentBackend() {
 }
 
 void InstallBackend(std::unique_ptr<Backend> backend) {
+    IgnoreWriteSignals();
     Slot() = backend ? std::move(backend) : std::make_unique<DefaultBackend>();
 }
 

@@ -1,25 +1,37 @@
 #include "platform/durable_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/resource.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/retry.h"
+#include "platform/temporary_files.h"
 
 namespace platform {
 
 namespace {
 
-constexpr int kMaxLinks = 40;          // as the kernel's own limit on a chain of links
-constexpr std::size_t kMaxBase = 100;  // of the name kept in the temporary name
+constexpr std::size_t kMaxBase = 100;  // of the output's name kept in a temporary name
+constexpr int kNameAttempts = 100;
+constexpr mode_t kNewFileMode = 0666;  // less the umask or as a default ACL says, as a create
+constexpr mode_t kPrivateMode = 0600;
+constexpr mode_t kModeBits = 07777;
+constexpr int kOutputFlags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+constexpr std::int64_t kChunk = std::int64_t{1} << 30;
 
 // An open or create in the output's folder: a folder that is missing, or a path through a
 // file, is "path not found".
@@ -30,64 +42,143 @@ int CreateErrorNumber(int errnoValue) {
     return OpenErrorNumber(errnoValue);
 }
 
-std::size_t LastSlash(const std::string& path) {
-    return path.rfind('/');
+// No room for the result: a second copy may not fit where writing in place would.
+bool IsCapacity(int errnoValue) {
+    return errnoValue == ENOSPC || errnoValue == EDQUOT || errnoValue == EFBIG;
 }
 
-// "dir/" of "dir/name", "" of "name", "/" of "/name".
-std::string FolderPrefix(const std::string& path) {
-    const auto slash = LastSlash(path);
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+// The file system does not offer this (an unnamed file, a reservation, a flush).
+bool IsUnsupported(int errnoValue) {
+    return errnoValue == EOPNOTSUPP || errnoValue == ENOSYS || errnoValue == EINVAL ||
+           errnoValue == EISDIR;
 }
 
-std::string BaseName(const std::string& path) {
-    const auto slash = LastSlash(path);
+// A link or rename that this file system or this mount refuses, where writing in place works.
+bool IsRefusedHere(int errnoValue) {
+    return IsUnsupported(errnoValue) || errnoValue == EPERM || errnoValue == EXDEV ||
+           errnoValue == EBUSY || errnoValue == EMLINK || errnoValue == ENOENT;
+}
+
+// "dir" of "dir/name", "." of "name", "/" of "/name".
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+    const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Follows symbolic links of the last component, so that the file they point to is replaced
-// and the links stay. Returns 0 or an errno value; `exists` tells whether the target exists.
-int ResolveTarget(const std::string& name, std::string& target, struct stat& info, bool& exists) {
-    target = name;
-    for (int links = 0; links <= kMaxLinks; ++links) {
-        if (::lstat(target.c_str(), &info) != 0) {
-            if (errno == ENOENT) {
-                exists = false;
-                return 0;  // a new file, or a link to a file yet to be made
-            }
-            return errno;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            exists = true;
-            return 0;
-        }
-        std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        const auto length = ::readlink(target.c_str(), link.data(), link.size());
-        if (length < 0) {
-            return errno;
-        }
-        if (static_cast<std::size_t>(length) >= link.size()) {
-            continue;  // the link changed under us; read it again
-        }
-        link.resize(static_cast<std::size_t>(length));
-        target = link.starts_with('/') ? link : FolderPrefix(target) + link;
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::uint64_t Seed() {
+    std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) ^
+                         static_cast<std::uint64_t>(
+                             std::chrono::steady_clock::now().time_since_epoch().count());
+    try {
+        std::random_device device;
+        seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    } catch (...) {
+        // no source of randomness: the names are still unique, O_EXCL checks them
     }
-    return ELOOP;
+    return seed;
 }
 
 std::string UniqueSuffix() {
-    static std::atomic<std::uint64_t> counter{[] {
-        std::random_device device;
-        return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-               static_cast<std::uint64_t>(::getpid()) ^
-               static_cast<std::uint64_t>(
-                   std::chrono::steady_clock::now().time_since_epoch().count());
-    }()};
-    // A large odd step spreads consecutive names; only uniqueness matters, O_EXCL checks it.
+    static std::atomic<std::uint64_t> counter{Seed()};
+    // A large odd step spreads consecutive names; only uniqueness matters.
     const auto value = counter.fetch_add(0x9E3779B97F4A7C15ULL);
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
     return text;
+}
+
+// 0 or the errno of the failure; from the descriptor's position.
+int WriteAll(int fd, const void* data, std::int64_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const auto chunk = static_cast<std::size_t>(std::min(size, kChunk));
+        const auto done = RetryInterrupted([&] { return ::write(fd, bytes, chunk); });
+        if (done < 0) {
+            return errno;
+        }
+        if (done == 0) {
+            return ENOSPC;
+        }
+        bytes += done;
+        size -= done;
+    }
+    return 0;
+}
+
+// The names of the extended attributes (ACLs among them) of `fd`; 0 or an errno value.
+int ListAttributes(int fd, std::vector<std::string>& names) {
+    names.clear();
+    for (;;) {
+        const auto size = RetryInterrupted([&] { return ::flistxattr(fd, nullptr, 0); });
+        if (size < 0) {
+            return errno == EOPNOTSUPP ? 0 : errno;
+        }
+        std::string list(static_cast<std::size_t>(size), '\0');
+        const auto got = RetryInterrupted([&] { return ::flistxattr(fd, list.data(), list.size()); });
+        if (got < 0) {
+            if (errno == ERANGE) {
+                continue;  // grew meanwhile
+            }
+            return errno;
+        }
+        list.resize(static_cast<std::size_t>(got));
+        for (std::size_t start = 0; start < list.size();) {
+            const auto end = list.find('\0', start);
+            const auto stop = end == std::string::npos ? list.size() : end;
+            if (stop > start) {
+                names.push_back(list.substr(start, stop - start));
+            }
+            start = stop + 1;
+        }
+        return 0;
+    }
+}
+
+int ReadAttribute(int fd, const std::string& name, std::string& value) {
+    for (;;) {
+        const auto size =
+            RetryInterrupted([&] { return ::fgetxattr(fd, name.c_str(), nullptr, 0); });
+        if (size < 0) {
+            return errno;
+        }
+        value.assign(static_cast<std::size_t>(size), '\0');
+        const auto got = RetryInterrupted(
+            [&] { return ::fgetxattr(fd, name.c_str(), value.data(), value.size()); });
+        if (got < 0) {
+            if (errno == ERANGE) {
+                continue;
+            }
+            return errno;
+        }
+        value.resize(static_cast<std::size_t>(got));
+        return 0;
+    }
+}
+
+// The process's umask, read without changing it where the kernel tells it.
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:")) {
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
 }
 
 }  // namespace
@@ -105,177 +196,481 @@ bool DurableReplace::Fail(int number) {
 }
 
 void DurableReplace::Abandon() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    DropCreated();
+    CloseAll();
+}
+
+std::string DurableReplace::TemporaryPath() const {
+    if (temporaryName_.empty()) {
+        return {};
     }
-    if (!temporary_.empty()) {
-        DiscardTemporaryFile(temporary_);
-        temporary_.clear();
+    if (folderPath_ == ".") {
+        return temporaryName_;
+    }
+    return folderPath_ + (folderPath_.ends_with('/') ? "" : "/") + temporaryName_;
+}
+
+void DurableReplace::DropTemporary() {
+    if (!temporaryName_.empty()) {
+        if (DiscardTemporaryFile(folder_, temporaryName_) != 0) {
+            cleanupNote_ = " The temporary file '" + TemporaryPath() + "' was left behind.";
+        }
+        temporaryName_.clear();
+    }
+    if (temporary_ >= 0) {
+        ::close(temporary_);
+        temporary_ = -1;
+    }
+}
+
+// A new output made by its name for writing in place goes again when the write fails, if the
+// name still holds it.
+void DurableReplace::DropCreated() {
+    if (!created_) {
+        return;
+    }
+    created_ = false;
+    struct stat mine {}, there {};
+    if (output_ >= 0 && folder_ >= 0 && ::fstat(output_, &mine) == 0 &&
+        ::fstatat(folder_, base_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(mine, there)) {
+        ::unlinkat(folder_, base_.c_str(), 0);
+    }
+}
+
+void DurableReplace::CloseAll() {
+    DropTemporary();
+    for (int* fd : {&output_, &folder_}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
     }
 }
 
 bool DurableReplace::Create() {
     Abandon();
-    special_ = false;
-    replacing_ = false;
-    struct stat info {};
-    bool exists = false;
-    if (const int error = ResolveTarget(name_, target_, info, exists); error != 0) {
-        return Fail(CreateErrorNumber(error));
-    }
-    if (BaseName(target_).empty()) {
+    way_ = Way::Undecided;
+    isNew_ = false;
+    cleanupNote_.clear();
+    if (name_.empty() || name_.find('\0') != std::string::npos) {
         return Fail(kErrorBadFileName);
     }
-    if (exists) {
-        if (S_ISDIR(info.st_mode)) {
-            return Fail(OpenErrorNumber(EISDIR));
-        }
-        // The file must be one we may write, as a truncating open would demand; opening it
-        // without truncation changes nothing in it.
-        const int probe = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (probe < 0) {
-            // A pipe without a reader gives ENXIO here: device unavailable, not a wait.
-            return Fail(OpenErrorNumber(errno));
-        }
-        ::close(probe);
-        if (!S_ISREG(info.st_mode)) {
-            special_ = true;  // a device or pipe: renaming a file over it would be wrong
-            return true;
-        }
-        replacing_ = true;
-        mode_ = info.st_mode & 07777;
-        owner_ = info.st_uid;
-        group_ = info.st_gid;
+    // The kernel follows the links and makes its checks; a pipe without a reader refuses at
+    // once instead of waiting.
+    const int fd = RetryInterrupted([&] { return ::open(name_.c_str(), kOutputFlags); });
+    if (fd >= 0) {
+        return TakeOpened(fd);
     }
+    if (errno != ENOENT) {
+        return Fail(CreateErrorNumber(errno));
+    }
+    return CreateNew();
+}
 
-    // Hidden, beside the target (a rename stays within one file system), short enough that a
-    // long output name still leaves room for it.
-    const std::string base = BaseName(target_).substr(0, kMaxBase);
-    int fd = -1;
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        temporary_ = FolderPrefix(target_) + "." + base + "." + UniqueSuffix() + ".tmp";
-        // Only we may read it until it carries the replaced file's bits; a new file gets the
-        // usual 0666 less the umask from the kernel, as a plain create would.
-        error = CreateTemporaryFile(temporary_, replacing_ ? 0600 : 0666, fd);
+bool DurableReplace::CreateNew() {
+    base_ = BaseOf(name_);
+    if (base_.empty()) {
+        return Fail(kErrorBadFileName);
     }
-    if (error != 0) {
-        temporary_.clear();
+    if (!OpenFolder(FolderOf(name_))) {
+        return Fail(CreateErrorNumber(errno));
+    }
+    struct stat there {};
+    if (::fstatat(folder_, base_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        // Something the open could not reach has the name: a link to a file yet to be made
+        // (the kernel makes it, as a plain create would), or a file that appeared just now.
+        CloseAll();
+        const int fd = RetryInterrupted(
+            [&] { return ::open(name_.c_str(), kOutputFlags | O_CREAT, kNewFileMode); });
+        if (fd < 0) {
+            return Fail(CreateErrorNumber(errno));
+        }
+        return TakeOpened(fd);
+    }
+    if (errno != ENOENT) {
+        return Fail(CreateErrorNumber(errno));
+    }
+    isNew_ = true;
+    if (const int error = MakeTemporary(kNewFileMode); error != 0) {
         return Fail(CreateErrorNumber(error));
     }
-    struct stat made {};
-    if (::fstat(fd, &made) != 0) {
-        const int statError = errno;
-        ::close(fd);
-        return Fail(OpenErrorNumber(statError));
+    way_ = Way::Replace;
+    return true;
+}
+
+bool DurableReplace::TakeOpened(int fd) {
+    output_ = fd;
+    if (::fstat(output_, &old_) != 0) {
+        return Fail(OpenErrorNumber(errno));
     }
-    device_ = made.st_dev;
-    inode_ = made.st_ino;
-    ::close(fd);
+    if (!S_ISREG(old_.st_mode)) {
+        way_ = Way::Stream;
+        return true;
+    }
+    way_ = Way::InPlace;
+    if (old_.st_nlink != 1 || !FindFolder()) {
+        return true;
+    }
+    const int error = MakeTemporary(kPrivateMode);
+    if (error == ECANCELED) {
+        return Fail(OpenErrorNumber(error));  // the program is ending
+    }
+    if (error != 0) {
+        return true;  // no new file possible beside it (a folder we may not write, no room)
+    }
+    // An unnamed file takes the old one's owner, bits and attributes at once; a named one only
+    // once it is complete, so that until then it is ours alone.
+    if (temporaryName_.empty() && !CopyAttributes()) {
+        DropTemporary();
+        return true;
+    }
+    way_ = Way::Replace;
+    return true;
+}
+
+bool DurableReplace::OpenFolder(const std::string& path) {
+    if (folder_ >= 0) {
+        ::close(folder_);
+    }
+    folderSyncable_ = true;
+    folder_ = RetryInterrupted(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (folder_ < 0 && errno == EACCES) {
+        // A folder we may search but not list: still a place to work in, without its flush.
+        folderSyncable_ = false;
+        folder_ = RetryInterrupted(
+            [&] { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+    }
+    if (folder_ < 0) {
+        return false;
+    }
+    folderPath_ = path;
+    return true;
+}
+
+// The folder in which the opened output has its name: the name's own folder, or, when the
+// kernel followed a link, the folder it found the file in. The file must be there under that
+// name and on the folder's own device (a file mounted over a name cannot be renamed over).
+bool DurableReplace::FindFolder() {
+    const auto holds = [this](const std::string& folder, const std::string& base) {
+        struct stat there {}, self {};
+        if (base.empty() || !OpenFolder(folder) ||
+            ::fstatat(folder_, base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !SameFile(there, old_) || ::fstat(folder_, &self) != 0 ||
+            self.st_dev != old_.st_dev) {
+            return false;
+        }
+        base_ = base;
+        return true;
+    };
+    if (holds(FolderOf(name_), BaseOf(name_))) {
+        return true;
+    }
+    char link[40];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", output_);
+    std::string where(PATH_MAX, '\0');
+    const auto length = ::readlink(link, where.data(), where.size());
+    if (length > 0 && static_cast<std::size_t>(length) < where.size()) {
+        where.resize(static_cast<std::size_t>(length));
+        if (where.starts_with('/') && holds(FolderOf(where), BaseOf(where))) {
+            return true;
+        }
+    }
+    if (folder_ >= 0) {
+        ::close(folder_);
+        folder_ = -1;
+    }
+    return false;
+}
+
+int DurableReplace::MakeTemporary(mode_t mode) {
+    if (!NamedTemporaryFilesOnly()) {
+        temporary_ = RetryInterrupted(
+            [&] { return ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+        if (temporary_ >= 0) {
+            return 0;
+        }
+        if (!IsUnsupported(errno)) {
+            return errno;
+        }
+    }
+    // Hidden, beside the output, short enough that a long output name leaves room for it.
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+        const std::string name = "." + base_.substr(0, kMaxBase) + "." + UniqueSuffix() + ".tmp";
+        error = CreateNamedTemporaryFile(folder_, name, temporary_);
+        if (error == 0) {
+            temporaryName_ = name;
+        }
+    }
+    return error;
+}
+
+// The old file's owner, group, bits, ACL and extended attributes onto the new one; false when
+// any of them cannot be had, so that the new file would differ.
+bool DurableReplace::CopyAttributes() {
+    struct stat now {};
+    if (::fstat(temporary_, &now) != 0) {
+        return false;
+    }
+    // The owner first, since a change of owner clears the set-id bits.
+    if ((now.st_uid != old_.st_uid || now.st_gid != old_.st_gid) &&
+        ::fchown(temporary_, old_.st_uid, old_.st_gid) != 0) {
+        return false;
+    }
+    if (::fchmod(temporary_, old_.st_mode & kModeBits) != 0) {
+        return false;
+    }
+    std::vector<std::string> wanted, present;
+    if (ListAttributes(output_, wanted) != 0 || ListAttributes(temporary_, present) != 0) {
+        return false;
+    }
+    // What the folder gave the new file by default and the old one lacks goes.
+    for (const auto& name : present) {
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+            ::fremovexattr(temporary_, name.c_str()) != 0) {
+            return false;
+        }
+    }
+    std::string value;
+    for (const auto& name : wanted) {
+        if (ReadAttribute(output_, name, value) != 0 ||
+            ::fsetxattr(temporary_, name.c_str(), value.data(), value.size(), 0) != 0) {
+            return false;
+        }
+    }
+    // Setting an ACL may have dropped the set-group-id bit; anything short of equal is not had.
+    if (::fstat(temporary_, &now) != 0 || now.st_uid != old_.st_uid ||
+        now.st_gid != old_.st_gid || (now.st_mode & kModeBits) != (old_.st_mode & kModeBits)) {
+        return false;
+    }
     return true;
 }
 
 bool DurableReplace::Open() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (special_) {
-        // Never wait for a pipe's reader (it may have gone since the probe); once open, the
-        // writes may wait as usual.
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd_ < 0) {
-            return Fail(OpenErrorNumber(errno));
-        }
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            const int error = errno;
-            ::close(fd_);
-            fd_ = -1;
-            return Fail(OpenErrorNumber(error));
-        }
-        return true;
-    }
-    if (temporary_.empty()) {
+    if (way_ == Way::Undecided) {
         return Fail(kErrorBadFileNumber);
     }
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
-    if (fd_ < 0) {
-        return Fail(CreateErrorNumber(errno));
+    if (output_ >= 0) {
+        // Opened without waiting; from now on the writes may wait as usual.
+        const int flags = ::fcntl(output_, F_GETFL);
+        if (flags < 0 || ::fcntl(output_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            return Fail(OpenErrorNumber(errno));
+        }
     }
-    // The name must still be the file we made, not something put in its place meanwhile.
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0 || info.st_dev != device_ || info.st_ino != inode_ ||
-        !S_ISREG(info.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        ForgetTemporaryFile(temporary_);  // not ours any more: leave it alone
-        temporary_.clear();
-        return Fail(kErrorPathFileAccess);
+    if (temporary_ >= 0) {
+        // Checked through its descriptor: a file of ours, without a name unless we gave it one.
+        struct stat info {};
+        if (::fstat(temporary_, &info) != 0) {
+            return Fail(OpenErrorNumber(errno));
+        }
+        if (!S_ISREG(info.st_mode) || (temporaryName_.empty() && info.st_nlink != 0)) {
+            return Fail(kErrorPathFileAccess);
+        }
     }
     return true;
 }
 
 bool DurableReplace::Commit(const void* data, std::int64_t size) {
-    if (fd_ < 0 || size < 0) {
+    if (size < 0 || way_ == Way::Undecided || (output_ < 0 && temporary_ < 0)) {
         return Fail(kErrorBadFileNumber);
     }
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::int64_t done = 0;
-    while (done < size) {
-        const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(size - done, 1 << 30));
-        const auto written = ::write(fd_, bytes + done, chunk);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
+    if (way_ == Way::Stream) {
+        return WriteStream(data, size);
+    }
+    if (way_ == Way::Replace) {
+        int number = 0;
+        const Outcome outcome = WriteReplacement(data, size, number);
+        if (outcome == Outcome::Done) {
+            CloseAll();
+            return true;
+        }
+        if (outcome == Outcome::Failed) {
+            return Fail(number);
+        }
+        DropTemporary();
+        if (isNew_) {
+            // No unnamed file can be linked in here: the new file is made by its name.
+            output_ = RetryInterrupted([&] {
+                return ::openat(folder_, base_.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                                kNewFileMode);
+            });
+            if (output_ < 0) {
+                return Fail(CreateErrorNumber(errno));
             }
-            return Fail(WriteErrorNumber(errno));
+            created_ = true;
+            if (::fstat(output_, &old_) != 0) {
+                return Fail(OpenErrorNumber(errno));
+            }
         }
-        if (written == 0) {
-            return Fail(WriteErrorNumber(ENOSPC));
-        }
-        done += written;
+        way_ = Way::InPlace;
     }
-    if (special_) {
-        const int closed = ::close(fd_);
-        fd_ = -1;
-        return closed == 0 || errno == EINTR || Fail(WriteErrorNumber(errno));
-    }
-    if (replacing_) {
-        // Ownership as before where we may set it; the bits after it, since a change of owner
-        // clears the set-id bits.
-        if ((owner_ != ::geteuid() || group_ != ::getegid()) &&
-            ::fchown(fd_, owner_, group_) != 0) {
-            // not ours to give away: the file stays ours, with the same bits
+    return WriteInPlace(data, size);
+}
+
+DurableReplace::Outcome DurableReplace::WriteReplacement(const void* data, std::int64_t size,
+                                                         int& number) {
+    const auto noRoom = [&](int errnoValue) {
+        if (isNew_) {
+            number = WriteErrorNumber(errnoValue);
+            return Outcome::Failed;
         }
-        if (::fchmod(fd_, mode_) != 0) {
-            return Fail(OpenErrorNumber(errno));
+        return Outcome::InPlaceInstead;  // which needs no room for a second copy
+    };
+    if (size > 0 &&
+        RetryInterrupted([&] { return ::fallocate(temporary_, 0, 0, size); }) != 0) {
+        if (IsCapacity(errno)) {
+            return noRoom(errno);
+        }
+        if (!IsUnsupported(errno)) {
+            number = WriteErrorNumber(errno);
+            return Outcome::Failed;
         }
     }
-    if (::fsync(fd_) != 0) {
+    if (const int error = WriteAll(temporary_, data, size); error != 0) {
+        if (IsCapacity(error)) {
+            return noRoom(error);
+        }
+        number = WriteErrorNumber(error);
+        return Outcome::Failed;
+    }
+    if (!temporaryName_.empty()) {
+        if (isNew_) {
+            if (::fchmod(temporary_, kNewFileMode & ~CurrentUmask()) != 0) {
+                number = OpenErrorNumber(errno);
+                return Outcome::Failed;
+            }
+        } else if (!CopyAttributes()) {
+            return Outcome::InPlaceInstead;
+        }
+    }
+    if (RetryInterrupted([&] { return ::fsync(temporary_); }) != 0) {
+        if (IsCapacity(errno)) {
+            return noRoom(errno);
+        }
+        number = WriteErrorNumber(errno);
+        return Outcome::Failed;
+    }
+
+    struct stat mine {}, there {};
+    if (::fstat(temporary_, &mine) != 0) {
+        number = OpenErrorNumber(errno);
+        return Outcome::Failed;
+    }
+    // The output must still be the file looked at in step 1.
+    if (!isNew_ && (::fstatat(folder_, base_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+                    !SameFile(there, old_))) {
+        number = kErrorPathFileAccess;
+        return Outcome::Failed;
+    }
+    if (temporaryName_.empty() && isNew_) {
+        // Complete, so it gets the output's name at once; a link never replaces a file.
+        const int error = LinkTemporaryFile(folder_, temporary_, base_, false);
+        if (error != 0) {
+            if (IsRefusedHere(error) && error != ENOENT) {
+                return Outcome::InPlaceInstead;
+            }
+            number = error == EEXIST ? kErrorFileAlreadyExists : OpenErrorNumber(error);
+            return Outcome::Failed;
+        }
+    } else {
+        if (temporaryName_.empty()) {
+            int error = EEXIST;
+            std::string name;
+            for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+                name = "." + base_.substr(0, kMaxBase) + "." + UniqueSuffix() + ".tmp";
+                error = LinkTemporaryFile(folder_, temporary_, name, true);
+            }
+            if (error != 0) {
+                if (IsRefusedHere(error)) {
+                    return Outcome::InPlaceInstead;
+                }
+                number = OpenErrorNumber(error);
+                return Outcome::Failed;
+            }
+            temporaryName_ = name;
+        }
+        // Renamed by its name, so the name must still be the file written.
+        if (::fstatat(folder_, temporaryName_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !SameFile(there, mine)) {
+            ForgetTemporaryFile(folder_, temporaryName_);  // not ours any more: left alone
+            temporaryName_.clear();
+            number = kErrorPathFileAccess;
+            return Outcome::Failed;
+        }
+        const int error = RenameTemporaryFile(folder_, temporaryName_, base_, isNew_);
+        if (error != 0) {
+            if (!isNew_ && IsRefusedHere(error) && error != ENOENT) {
+                return Outcome::InPlaceInstead;
+            }
+            number = error == EXDEV    ? kErrorRenameAcrossDisks
+                     : error == EEXIST ? kErrorFileAlreadyExists
+                                       : OpenErrorNumber(error);
+            return Outcome::Failed;
+        }
+        temporaryName_.clear();
+    }
+    // Makes the new name durable. The new content is in place by now, so a failure here is not
+    // reported as a failed save, which would suggest the old content were still there.
+    if (folderSyncable_ && RetryInterrupted([&] { return ::fsync(folder_); }) != 0) {
+        // see above
+    }
+    return Outcome::Done;
+}
+
+bool DurableReplace::WriteInPlace(const void* data, std::int64_t size) {
+    // A write beyond the file-size limit would stop part way, after bytes have changed.
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(size) > limit.rlim_cur) {
+        return Fail(WriteErrorNumber(EFBIG));
+    }
+    // The room first, so that a full disk refuses before any byte changes.
+    if (size > 0 && RetryInterrupted([&] {
+                        return ::fallocate(output_, FALLOC_FL_KEEP_SIZE, 0, size);
+                    }) != 0 &&
+        !IsUnsupported(errno)) {
         return Fail(WriteErrorNumber(errno));
     }
+    if (::lseek(output_, 0, SEEK_SET) != 0) {
+        return Fail(WriteErrorNumber(errno));
+    }
+    if (const int error = WriteAll(output_, data, size); error != 0) {
+        return Fail(WriteErrorNumber(error));
+    }
+    if (RetryInterrupted([&] { return ::ftruncate(output_, size); }) != 0) {
+        return Fail(WriteErrorNumber(errno));
+    }
+    if (RetryInterrupted([&] { return ::fsync(output_); }) != 0 && !IsUnsupported(errno)) {
+        return Fail(WriteErrorNumber(errno));
+    }
+    created_ = false;
     // Some file systems report a failed write only at the close.
-    const int closed = ::close(fd_);
-    fd_ = -1;
+    const int closed = ::close(output_);
+    output_ = -1;
     if (closed != 0 && errno != EINTR) {
         return Fail(WriteErrorNumber(errno));
     }
-    if (const int error = RenameTemporaryFile(temporary_, target_); error != 0) {
-        return Fail(error == EXDEV ? kErrorRenameAcrossDisks : OpenErrorNumber(error));
+    CloseAll();
+    return true;
+}
+
+bool DurableReplace::WriteStream(const void* data, std::int64_t size) {
+    if (const int error = WriteAll(output_, data, size); error != 0) {
+        return Fail(WriteErrorNumber(error));
     }
-    temporary_.clear();
-    // Makes the rename itself durable. The new content is in place by now, so a failure here
-    // is not reported as a failed save, which would suggest the old content were still there.
-    const std::string folder = FolderPrefix(target_).empty() ? "." : FolderPrefix(target_);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        if (::fsync(dir) != 0) {
-            // see above
-        }
-        ::close(dir);
+    if (S_ISBLK(old_.st_mode) && RetryInterrupted([&] { return ::fsync(output_); }) != 0 &&
+        !IsUnsupported(errno)) {
+        return Fail(WriteErrorNumber(errno));
     }
+    const int closed = ::close(output_);
+    output_ = -1;
+    if (closed != 0 && errno != EINTR) {
+        return Fail(WriteErrorNumber(errno));
+    }
+    CloseAll();
     return true;
 }
 

@@ -1,13 +1,30 @@
-// Replacing a file's whole content without ever losing the old one. The new content goes into a
-// temporary file in the same folder, is flushed to disk and only then renamed over the name, so
-// a failure at any point (a full disk, an I/O error, the window closed mid-write) leaves the old
-// file byte for byte as it was and no temporary file behind.
+// Replacing a file's whole content, so that the result is what truncating and writing the old
+// file would give, but without its dangers wherever that can be had.
+//
+// The output is opened once through its name, so the kernel follows symbolic links and makes
+// every check of its own (protected links included); everything after works from what was
+// opened and from one open descriptor of the output's folder.
+// - A regular file with one link, whose owner and group we can keep, whose bits, ACL and
+//   extended attributes can be copied, is replaced: the new content goes into a file without a
+//   name in the same folder (a named one, mode 0600, where the file system has no unnamed
+//   files), gets the old file's owner, bits, ACL and attributes, is flushed to disk, is linked
+//   in and renamed over the old one. A failure at any point, a closed window or kill -9 leave
+//   the old file byte for byte as it was and nothing beside it.
+// - Any other regular file (hard links, someone else's file, a folder we may not write, a bind
+//   mount, a disk without room for a second copy) is written in place: the new length is
+//   reserved first, so that a full disk refuses before any byte changes, then the content is
+//   written from the start, cut to its length and flushed.
+// - A new file is made without a name and linked in under its name once complete.
+// - A pipe or a device is written through the one descriptor opened.
 //
 // Three steps, each raising a numbered error (RaiseError, so ErrorNumber holds the number) and
-// returning false when it fails; after a failure the temporary file is already gone.
+// returning false when it fails; after a failure the temporary file is already gone, or
+// CleanupNote names it. Owned by the program thread.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -15,62 +32,65 @@ namespace platform {
 
 class DurableReplace {
   public:
+    // How the output is being written, once Create has decided.
+    enum class Way { Undecided, Replace, InPlace, Stream };
+
     // `name` is used as given; relative names resolve in the working folder.
     explicit DurableReplace(std::string name);
     ~DurableReplace();  // an unfinished replace is abandoned
     DurableReplace(const DurableReplace&) = delete;
     DurableReplace& operator=(const DurableReplace&) = delete;
 
-    // Step 1: checks that the file can be created or replaced where it lives (a symbolic link
-    // is followed to its target) and creates the empty temporary file beside it, with the
-    // permission bits of the file it replaces, or 0666 less the umask for a new file. 76 for a
-    // missing folder, 70 for a read-only one or a file that may not be written.
+    // Step 1: opens the output (a new one: its folder) and decides the way. 76 for a missing
+    // folder, 70 for a file or folder that may not be written, 68 for a pipe without a reader,
+    // 75 for a folder named as output.
     bool Create();
-    // Step 2: opens the temporary file for writing.
+    // Step 2: makes the descriptors ready for writing and checks them.
     bool Open();
-    // Step 3: writes all bytes, flushes them to disk, renames the temporary file over the
-    // target and flushes the folder. 61 for a full disk, 57 for an I/O error.
+    // Step 3: writes all bytes, flushes them and, when replacing, puts the new file in place.
+    // 61 for a full disk or a file-size limit, 57 for an I/O error.
     bool Commit(const void* data, std::int64_t size);
-    // Removes the temporary file, if any; the target stays as it was.
+    // Drops the temporary file, if any; the output stays as it was.
     void Abandon();
 
     const std::string& Name() const { return name_; }
-    const std::string& TargetPath() const { return target_; }        // after Create
-    const std::string& TemporaryPath() const { return temporary_; }  // empty when none
+    Way Chosen() const { return way_; }
+    // " The temporary file '...' was left behind." when a failed step could not remove it, else
+    // empty: one sentence to add to the failure message.
+    const std::string& CleanupNote() const { return cleanupNote_; }
+    // The temporary file's path while it has a name (folder as found, name in it), else empty.
+    std::string TemporaryPath() const;
 
   private:
+    enum class Outcome { Done, InPlaceInstead, Failed };
+
     bool Fail(int number);
+    bool CreateNew();
+    bool TakeOpened(int fd);
+    bool FindFolder();
+    bool OpenFolder(const std::string& path);
+    int MakeTemporary(mode_t mode);
+    bool CopyAttributes();
+    Outcome WriteReplacement(const void* data, std::int64_t size, int& number);
+    bool WriteInPlace(const void* data, std::int64_t size);
+    bool WriteStream(const void* data, std::int64_t size);
+    void CloseAll();
+    void DropTemporary();
+    void DropCreated();
 
     std::string name_;
-    std::string target_;
-    std::string temporary_;
-    bool special_ = false;    // a device or pipe: written in place, never replaced
-    bool replacing_ = false;  // an existing file: its bits and owner go to the new one
-    mode_t mode_ = 0;
-    uid_t owner_ = 0;
-    gid_t group_ = 0;
-    int fd_ = -1;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    Way way_ = Way::Undecided;
+    int folder_ = -1;           // the output's folder
+    bool folderSyncable_ = false;
+    std::string folderPath_;    // the folder as a path, for messages
+    std::string base_;          // the output's name in the folder
+    int output_ = -1;           // the output as opened (none for a new file)
+    struct stat old_ {};        // the output as it was at step 1
+    bool isNew_ = false;        // no output yet: the result gets its name at the end
+    bool created_ = false;      // a new output made by name for writing in place
+    int temporary_ = -1;        // the new content, when replacing
+    std::string temporaryName_; // its name while it has one
+    std::string cleanupNote_;
 };
-
-// The registry behind RegisterTemporaryFile (platform/files.h), for the durable replace: these
-// create, rename and remove a temporary file under the registry's lock, so that
-// RemoveTemporaryFiles, called from the window thread, never misses one nor races a rename.
-// Each returns 0 or an errno value.
-
-// Creates the new file `path` for writing (it must not exist) and registers it; the descriptor
-// goes to `fd`.
-int CreateTemporaryFile(const std::string& path, mode_t mode, int& fd);
-// Renames the registered `path` over `target` and forgets it; ENOENT once RemoveTemporaryFiles
-// has removed it.
-int RenameTemporaryFile(const std::string& path, const std::string& target);
-// Unlinks the registered `path` and forgets it.
-void DiscardTemporaryFile(const std::string& path);
-// Whether `path` is registered.
-bool IsTemporaryFile(const std::string& path);
-// After RemoveTemporaryFiles no temporary file can be made, since the program is ending; tests
-// that play the window closing make them possible again.
-void AllowTemporaryFilesAgain();
 
 }  // namespace platform

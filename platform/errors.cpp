@@ -72,6 +72,11 @@ std::int64_t IndexCheck(std::int64_t index, std::int64_t count) {
     return -1;
 }
 
+void IgnoreWriteSignals() {
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
 void TrapArithmeticFaults() {
     struct sigaction action {};
     action.sa_handler = OnArithmeticFault;

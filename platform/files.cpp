@@ -68,6 +68,10 @@ int ReadErrorNumber(int errnoValue) {
             return kErrorDeviceIo;
         case EBADF:
             return kErrorBadFileMode;
+        case ENOMEM:
+            return kErrorOutOfMemoryNumber;
+        case ETIMEDOUT:
+            return kErrorDeviceTimeout;
         default:
             return kErrorPathFileAccess;
     }
@@ -112,6 +116,7 @@ int OpenErrorNumber(int errnoValue) {
         case EROFS:
         case ETXTBSY:
         case EBUSY:
+        case EAGAIN:  // a lease or lock held by someone else
             return kErrorPermissionDenied;
         case ENXIO:
         case ENODEV:
@@ -121,18 +126,31 @@ int OpenErrorNumber(int errnoValue) {
         case EINVAL:
         case EILSEQ:
             return kErrorBadFileName;
-        case EISDIR:
-            return kErrorPathFileAccess;
+        case EEXIST:
+            return kErrorFileAlreadyExists;
         case EMFILE:
         case ENFILE:
             return kErrorTooManyFiles;
         case ENOSPC:
         case EDQUOT:
+        case EFBIG:
             return kErrorDiskFull;
         case EIO:
             return kErrorDeviceIo;
+        case ENOMEM:
+            return kErrorOutOfMemoryNumber;
+        case ETIMEDOUT:
+            return kErrorDeviceTimeout;
+        case EOPNOTSUPP:
+        case ENOSYS:
+            return kErrorFeatureUnavailable;
+        case EXDEV:
+            return kErrorRenameAcrossDisks;
+        case EBADF:
+            return kErrorBadFileNumber;
         default:
-            return kErrorFileNotFound;
+            // Nothing nearer: the file cannot be used, which is all that is known.
+            return kErrorPathFileAccess;
     }
 }
 

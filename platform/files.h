@@ -1,10 +1,14 @@
-// Files by number 1 to 255, as the runtime offers them. Failures are numbered errors: 76 path
-// not found, 70 permission denied, 68 device unavailable, 64 bad file name, 55 already open,
-// 53 otherwise; a failed write 61 disk full, 57 device I/O error, else 75.
+// Files by number 1 to 255, as the runtime offers them. Failures are numbered errors: 53 file
+// not found, 76 path not found, 70 permission denied or locked, 68 device unavailable, 64 bad
+// file name, 58 already exists, 55 already open, 75 when nothing nearer is known; a failed write
+// 61 disk full (a file-size limit too), 57 device I/O error, else 75.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+// RemoveTemporaryFiles, which the window calls when the program ends.
+#include "platform/temporary_files.h"
 
 namespace platform {
 
@@ -27,13 +31,6 @@ std::int64_t ReadBlock(int number, void* data, std::int64_t size);
 bool WriteBlock(int number, const void* data, std::int64_t size);
 // Writes a text, with CR LF when `lineEnd`.
 void PrintToFile(int number, const std::string& text, bool lineEnd);
-
-// Temporary files of ours (a result being written) that must not outlive the program: the
-// window removes them when it is closed mid-write.
-void RegisterTemporaryFile(const std::string& path);
-void ForgetTemporaryFile(const std::string& path);
-// Removes them; from then on no new one can be made, as the program is ending.
-void RemoveTemporaryFiles();
 
 // The error number a failed open or write with this errno becomes.
 int OpenErrorNumber(int errnoValue);

@@ -1,115 +1,186 @@
-// Temporary files that must not outlive the program. The window thread calls
-// RemoveTemporaryFiles when the window closes, possibly while the program thread is writing one,
-// so every change to the list and every create, rename or unlink of a listed file happens under
-// one lock.
+#include "platform/temporary_files.h"
+
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
-#include <string>
 #include <vector>
 
-#include "platform/durable_file.h"
-#include "platform/files.h"
+#include "platform/retry.h"
 
 namespace platform {
 
 namespace {
 
-// Recursive: running out of memory while the list grows ends the program, which removes the
-// listed files on the same thread.
-std::recursive_mutex& RegistryLock() {
-    static std::recursive_mutex lock;
-    return lock;
+struct ListedName {
+    int folder;
+    std::string name;
+    bool operator==(const ListedName&) const = default;
+};
+
+struct Registry {
+    // Recursive: running out of memory while the list grows ends the program, which removes
+    // the listed files on the same thread.
+    std::recursive_mutex lock;
+    std::vector<ListedName> names;
+    bool closed = false;  // the files were removed for the program's end
+};
+
+Registry& Names() {
+    static Registry registry;
+    return registry;
 }
 
-// Set once the files have been removed for the program's end: no new one may appear after.
-bool closed = false;
-
-std::vector<std::string>& Registry() {
-    static std::vector<std::string> paths;
-    return paths;
-}
+std::atomic<bool> namedOnly{false};
 
 // Callers hold the lock.
-bool Erase(const std::string& path) {
-    auto& paths = Registry();
-    const auto it = std::find(paths.begin(), paths.end(), path);
-    if (it == paths.end()) {
+bool Erase(Registry& r, const ListedName& entry) {
+    const auto it = std::find(r.names.begin(), r.names.end(), entry);
+    if (it == r.names.end()) {
         return false;
     }
-    paths.erase(it);
+    r.names.erase(it);
     return true;
+}
+
+// The unnamed file `fd` linked in as `name`: through /proc, which needs no privilege, else
+// through the descriptor itself, which needs a capability.
+int LinkDescriptor(int fd, int folder, const std::string& name) {
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    if (RetryInterrupted(
+            [&] { return ::linkat(AT_FDCWD, path, folder, name.c_str(), AT_SYMLINK_FOLLOW); }) ==
+        0) {
+        return 0;
+    }
+    const int error = errno;
+    if (error == EEXIST) {
+        return error;
+    }
+    if (RetryInterrupted([&] { return ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH); }) ==
+        0) {
+        return 0;
+    }
+    return error;
 }
 
 }  // namespace
 
-void RegisterTemporaryFile(const std::string& path) {
-    const std::lock_guard<std::recursive_mutex> guard(RegistryLock());
-    if (!closed && std::find(Registry().begin(), Registry().end(), path) == Registry().end()) {
-        Registry().push_back(path);
-    }
-}
-
-void ForgetTemporaryFile(const std::string& path) {
-    const std::lock_guard<std::recursive_mutex> guard(RegistryLock());
-    Erase(path);
-}
-
-void RemoveTemporaryFiles() {
-    const std::lock_guard<std::recursive_mutex> guard(RegistryLock());
-    for (const auto& path : Registry()) {
-        ::unlink(path.c_str());
-    }
-    Registry().clear();
-    closed = true;
-}
-
-int CreateTemporaryFile(const std::string& path, mode_t mode, int& fd) {
-    const std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+int CreateNamedTemporaryFile(int folder, const std::string& name, int& fd) {
+    Registry& r = Names();
+    const std::lock_guard guard(r.lock);
     fd = -1;
-    if (closed) {
-        return ECANCELED;  // the program is ending
+    if (r.closed) {
+        return ECANCELED;
     }
-    Registry().reserve(Registry().size() + 1);
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    r.names.reserve(r.names.size() + 1);
+    fd = RetryInterrupted([&] {
+        return ::openat(folder, name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    });
     if (fd < 0) {
         return errno;
     }
-    Registry().push_back(path);
+    r.names.push_back({folder, name});
     return 0;
 }
 
-int RenameTemporaryFile(const std::string& path, const std::string& target) {
-    const std::lock_guard<std::recursive_mutex> guard(RegistryLock());
-    if (std::find(Registry().begin(), Registry().end(), path) == Registry().end()) {
-        return ENOENT;  // removed by the window closing
+int LinkTemporaryFile(int folder, int fd, const std::string& name, bool listed) {
+    Registry& r = Names();
+    const std::lock_guard guard(r.lock);
+    if (r.closed) {
+        return ECANCELED;
     }
-    if (std::rename(path.c_str(), target.c_str()) != 0) {
+    r.names.reserve(r.names.size() + 1);
+    if (const int error = LinkDescriptor(fd, folder, name); error != 0) {
+        return error;
+    }
+    if (listed) {
+        r.names.push_back({folder, name});
+    }
+    return 0;
+}
+
+int RenameTemporaryFile(int folder, const std::string& name, const std::string& target,
+                        bool noReplace) {
+    Registry& r = Names();
+    const std::lock_guard guard(r.lock);
+    const ListedName entry{folder, name};
+    if (std::find(r.names.begin(), r.names.end(), entry) == r.names.end()) {
+        return ENOENT;  // removed by the program's end
+    }
+    int result = RetryInterrupted([&] {
+        return ::renameat2(folder, name.c_str(), folder, target.c_str(),
+                           noReplace ? RENAME_NOREPLACE : 0u);
+    });
+    if (result != 0 && noReplace && errno == EINVAL) {
+        // A file system without the flag: a link never replaces anything either.
+        result = RetryInterrupted(
+            [&] { return ::linkat(folder, name.c_str(), folder, target.c_str(), 0); });
+        if (result == 0) {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    }
+    if (result != 0) {
         return errno;
     }
-    Erase(path);
+    Erase(r, entry);
     return 0;
 }
 
-void DiscardTemporaryFile(const std::string& path) {
-    const std::lock_guard<std::recursive_mutex> guard(RegistryLock());
-    if (Erase(path)) {
-        ::unlink(path.c_str());
+int DiscardTemporaryFile(int folder, const std::string& name) {
+    Registry& r = Names();
+    const std::lock_guard guard(r.lock);
+    if (!Erase(r, {folder, name})) {
+        return 0;
     }
+    if (RetryInterrupted([&] { return ::unlinkat(folder, name.c_str(), 0); }) != 0 &&
+        errno != ENOENT) {
+        return errno;
+    }
+    return 0;
+}
+
+void ForgetTemporaryFile(int folder, const std::string& name) {
+    Registry& r = Names();
+    const std::lock_guard guard(r.lock);
+    Erase(r, {folder, name});
+}
+
+bool IsTemporaryFile(int folder, const std::string& name) {
+    Registry& r = Names();
+    const std::lock_guard guard(r.lock);
+    return std::find(r.names.begin(), r.names.end(), ListedName{folder, name}) != r.names.end();
+}
+
+void RemoveTemporaryFiles() {
+    Registry& r = Names();
+    const std::lock_guard guard(r.lock);
+    for (const auto& entry : r.names) {
+        ::unlinkat(entry.folder, entry.name.c_str(), 0);
+    }
+    r.names.clear();
+    r.closed = true;
 }
 
 void AllowTemporaryFilesAgain() {
-    const std::lock_guard<std::recursive_mutex> guard(RegistryLock());
-    closed = false;
+    Registry& r = Names();
+    const std::lock_guard guard(r.lock);
+    r.closed = false;
 }
 
-bool IsTemporaryFile(const std::string& path) {
-    const std::lock_guard<std::recursive_mutex> guard(RegistryLock());
-    return std::find(Registry().begin(), Registry().end(), path) != Registry().end();
+void UseNamedTemporaryFilesOnly(bool on) {
+    namedOnly = on;
+}
+
+bool NamedTemporaryFilesOnly() {
+    return namedOnly;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The desktop backend: the window, the X11 clipboard, the OpenAL tone and the system clock.
 #include <X11/Xlib.h>
+#include <pthread.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "platform/desktop/message_box.h"
 #include "platform/desktop/tone.h"
 #include "platform/desktop/window.h"
+#include "platform/errors.h"
 #include "platform/fonts.h"
 
 namespace platform::desktop {
@@ -37,27 +39,46 @@ class DesktopBackend final : public Backend {
     [[noreturn]] void EndProcess(int status) override { EndNow(status); }
 };
 
-}  // namespace
+// Signals that end the process by default and come from outside (kill, a terminal, a resource
+// limit, a timer). They end the program as closing the window does, the temporary file of a
+// save in progress removed, from a thread of their own: they are blocked before any other thread
+// starts, so no handler ever runs inside our own code. Faults of the process itself (SIGSEGV,
+// SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT) cannot be waited for and keep their own
+// handling; a save in progress then leaves nothing, as its file has no name yet.
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                  SIGALRM,   SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM,
+                                  SIGPROF,   SIGIO,   SIGPWR};
+constexpr int kSignalStatusBase = 128;  // the status a shell shows for a signal
 
-// A write to a pipe whose reader has gone fails with an error the program reports, instead of
-// killing the process. Termination signals end the program as closing the window does (the
-// temporary file of a save in progress removed), from a thread of their own: the signal mask
-// is set before any other thread starts, so no handler ever runs inside our own code.
-static void ArrangeSignals() {
-    ::signal(SIGPIPE, SIG_IGN);
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGHUP);
-    sigaddset(&stops, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-    std::thread([stops] {
-        int signalNumber = 0;
-        while (sigwait(&stops, &signalNumber) != 0) {
-        }
-        EndNow(128 + signalNumber);
-    }).detach();
+sigset_t gEndingSignals;
+
+void* WaitForEndingSignal(void*) {
+    int signalNumber = 0;
+    while (sigwait(&gEndingSignals, &signalNumber) != 0) {
+    }
+    EndNow(kSignalStatusBase + signalNumber);
 }
+
+void ArrangeSignals() {
+    IgnoreWriteSignals();
+    sigemptyset(&gEndingSignals);
+    for (const int signalNumber : kEndingSignals)
+        sigaddset(&gEndingSignals, signalNumber);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+        sigaddset(&gEndingSignals, signalNumber);
+    pthread_sigmask(SIG_BLOCK, &gEndingSignals, nullptr);
+    pthread_attr_t attributes;
+    pthread_t waiter;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    if (pthread_create(&waiter, &attributes, WaitForEndingSignal, nullptr) != 0) {
+        // No thread to wait for them: they end the process at once, as they would anyway.
+        pthread_sigmask(SIG_UNBLOCK, &gEndingSignals, nullptr);
+    }
+    pthread_attr_destroy(&attributes);
+}
+
+}  // namespace
 
 int RunDesktopProgram(void (*programMain)()) {
     ArrangeSignals();

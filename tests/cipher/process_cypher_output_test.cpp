@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -31,6 +32,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/temporary_files.h"
 #include "support/scripted_backend.h"
 #include "support/test_data.h"
 
@@ -197,10 +199,13 @@ TEST_F(OutputTest, AReadOnlyFileSystemRefusesAtTheFirstStep) {
     EXPECT_EQ(Names(ro), (std::set<std::string>{"old.bin"}));
 }
 
-TEST_F(OutputTest, PermissionBitsRefuseAtTheFirstStep) {
+TEST_F(OutputTest, PermissionBitsRefuseAtTheFirstStepUnlessTheFileItselfMayBeWritten) {
     const fs::path data = dir_ / "data.bin";
     const fs::path locked = dir_ / "locked";
     WriteFile(data, RandomBytes(5000, 3));
+    ASSERT_EQ(Run("E", data, dir_ / "coded.bin"), -1) << cipher::ErrorMessage;
+    const std::string coded = ReadFile(dir_ / "coded.bin");
+    fs::remove(dir_ / "coded.bin");
     fs::create_directory(locked);
     WriteFile(locked / "old.bin", "old output in a read-only folder");
     WriteFile(dir_ / "readonly.bin", "a read-only old output");
@@ -210,13 +215,15 @@ TEST_F(OutputTest, PermissionBitsRefuseAtTheFirstStep) {
     if (!asAUser.Honoured()) {
         GTEST_SKIP() << "permission bits cannot be made to count for this process";
     }
-    for (const fs::path& out : {locked / "old.bin", locked / "new.bin", dir_ / "readonly.bin"}) {
+    for (const fs::path& out : {locked / "new.bin", dir_ / "readonly.bin"}) {
         SCOPED_TRACE(out);
         EXPECT_EQ(Run("E", data, out), 0);
         EXPECT_EQ(cipher::ErrorMessage, Erasing(out, 70));
     }
-    EXPECT_EQ(ReadFile(locked / "old.bin"), "old output in a read-only folder");
     EXPECT_EQ(ReadFile(dir_ / "readonly.bin"), "a read-only old output");
+    // A file we may write in a folder we may not: written in place, as truncating would.
+    EXPECT_EQ(Run("E", data, locked / "old.bin"), -1) << cipher::ErrorMessage;
+    EXPECT_EQ(ReadFile(locked / "old.bin"), coded);
     EXPECT_EQ(Names(locked), (std::set<std::string>{"old.bin"}));
 
     // A data file that exists but may not be read shows as one without data.
@@ -249,20 +256,24 @@ TEST_F(OutputTest, AFullDiskKeepsTheOldOutputAndLeavesNoTemporaryFile) {
     EXPECT_EQ(platform::ErrorNumber, 0);
     platform::CloseFile(1);
 
-    // The data file as its own output, with no room for a second copy: it stays as it was.
+    // The data file as its own output, with no room for a second copy: written in place, as
+    // the room for one copy is there.
     fs::remove(out);
     const fs::path self = full / "self.bin";
     const std::string original = RandomBytes(40 * 1024, 6);
+    WriteFile(data, original);
+    ASSERT_EQ(Run("E", data, dir_ / "coded.bin"), -1) << cipher::ErrorMessage;
     WriteFile(self, original);
-    EXPECT_EQ(Run("E", self, self), 0);
-    EXPECT_EQ(cipher::ErrorMessage, Saving(self, 61));
-    EXPECT_EQ(ReadFile(self), original);
+    EXPECT_EQ(Run("E", self, self), -1) << cipher::ErrorMessage;
+    EXPECT_TRUE(ReadFile(self) == ReadFile(dir_ / "coded.bin"));
     EXPECT_EQ(Names(full), (std::set<std::string>{"self.bin"}));
 
-    // With room again the same request succeeds.
-    WriteFile(self, original.substr(0, 20 * 1024));
-    EXPECT_EQ(Run("E", self, self), -1) << cipher::ErrorMessage;
-    EXPECT_EQ(fs::file_size(self), 20u * 1024);
+    // A result larger than the room left is refused before any byte of the old file changes.
+    const std::string bigger = RandomBytes(100 * 1024, 11);
+    WriteFile(data, bigger);
+    EXPECT_EQ(Run("E", data, self), 0);
+    EXPECT_EQ(cipher::ErrorMessage, Saving(self, 61));
+    EXPECT_TRUE(ReadFile(self) == ReadFile(dir_ / "coded.bin"));
     EXPECT_EQ(Names(full), (std::set<std::string>{"self.bin"}));
 }
 
@@ -390,76 +401,115 @@ TEST_F(OutputTest, APipeWhoseReaderWentAwayFailsTheSave) {
 }
 
 // The steps one by one.
-TEST_F(OutputTest, TheTemporaryFileLivesBesideTheTargetOnlyUntilTheRename) {
+TEST_F(OutputTest, TheNewContentHasNoNameUntilItIsComplete) {
     const fs::path out = dir_ / "out.bin";
     WriteFile(out, "old");
+    platform::DurableReplace replace(out.string());
+    ASSERT_TRUE(replace.Create());
+    EXPECT_EQ(replace.Chosen(), platform::DurableReplace::Way::Replace);
+    ASSERT_TRUE(replace.Open());
+    EXPECT_TRUE(replace.TemporaryPath().empty());
+    EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin"}));
+    ASSERT_TRUE(replace.Commit("new content", 11));
+    EXPECT_EQ(ReadFile(out), "new content");
+    EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin"}));
+}
+
+// Where a file system has no unnamed files: a named one, ours alone until it is complete.
+class NamedTemporaryTest : public OutputTest {
+  protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        platform::UseNamedTemporaryFilesOnly(true);
+    }
+    void TearDown() override {
+        platform::UseNamedTemporaryFilesOnly(false);
+        OutputTest::TearDown();
+    }
+};
+
+TEST_F(NamedTemporaryTest, TheTemporaryFileLivesBesideTheTargetOnlyUntilTheRename) {
+    const fs::path out = dir_ / "out.bin";
+    WriteFile(out, "old");
+    ::chmod(out.c_str(), 0644);
     platform::DurableReplace replace(out.string());
     ASSERT_TRUE(replace.Create());
     const fs::path temporary = replace.TemporaryPath();
     EXPECT_EQ(temporary.parent_path(), dir_);
-    EXPECT_TRUE(platform::IsTemporaryFile(temporary.string()));
     EXPECT_EQ(fs::file_size(temporary), 0u);
-    EXPECT_EQ(Bits(temporary), 0600u);  // ours alone until it carries the old file's bits
+    EXPECT_EQ(Bits(temporary), 0600u);
     ASSERT_TRUE(replace.Open());
     EXPECT_EQ(ReadFile(out), "old");
     ASSERT_TRUE(replace.Commit("new content", 11));
     EXPECT_EQ(ReadFile(out), "new content");
+    EXPECT_EQ(Bits(out), 0644u);
     EXPECT_FALSE(fs::exists(temporary));
-    EXPECT_FALSE(platform::IsTemporaryFile(temporary.string()));
     EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin"}));
 }
 
-TEST_F(OutputTest, ATemporaryFileThatWentAwayFailsTheOpen) {
+TEST_F(NamedTemporaryTest, AFileSwappedInForTheTemporaryIsNeverWrittenNorRenamed) {
     const fs::path out = dir_ / "out.bin";
     const fs::path victim = dir_ / "victim.bin";
     WriteFile(out, "old");
     WriteFile(victim, "not to be touched");
-    {
+    const auto swaps = std::vector<std::function<void(const fs::path&)>>{
+        [](const fs::path& temporary) { fs::remove(temporary); },
+        [&](const fs::path& temporary) {
+            fs::remove(temporary);
+            fs::create_symlink(victim, temporary);
+        },
+        [&](const fs::path& temporary) {
+            WriteFile(dir_ / "swapped", "someone else's");
+            fs::rename(dir_ / "swapped", temporary);
+        },
+    };
+    for (std::size_t i = 0; i < swaps.size(); ++i) {
+        SCOPED_TRACE(i);
         platform::DurableReplace replace(out.string());
         ASSERT_TRUE(replace.Create());
-        fs::remove(replace.TemporaryPath());
-        platform::ErrorNumber = 0;
-        EXPECT_FALSE(replace.Open());
-        EXPECT_EQ(platform::ErrorNumber, 76);
-        EXPECT_TRUE(replace.TemporaryPath().empty());
-    }
-    {
-        // Something put in its place is not written through.
-        platform::DurableReplace replace(out.string());
-        ASSERT_TRUE(replace.Create());
+        ASSERT_TRUE(replace.Open());
         const fs::path temporary = replace.TemporaryPath();
-        fs::remove(temporary);
-        fs::create_symlink(victim, temporary);
+        swaps[i](temporary);
         platform::ErrorNumber = 0;
-        EXPECT_FALSE(replace.Open());
-        EXPECT_NE(platform::ErrorNumber, 0);
         EXPECT_FALSE(replace.Commit("evil", 4));
+        EXPECT_EQ(platform::ErrorNumber, 75);
+        EXPECT_EQ(ReadFile(out), "old");
+        EXPECT_EQ(ReadFile(victim), "not to be touched");
+        if (i == 2) {
+            EXPECT_EQ(ReadFile(temporary), "someone else's");
+        }
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
     }
-    EXPECT_EQ(ReadFile(victim), "not to be touched");
-    EXPECT_EQ(ReadFile(out), "old");
     EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin", "victim.bin"}));
 }
 
-TEST_F(OutputTest, TheWindowClosingMidWriteRemovesTheTemporaryFileAndKeepsTheOldOutput) {
+TEST_F(OutputTest, TheWindowClosingMidWriteKeepsTheOldOutputAndLeavesNothing) {
     const fs::path out = dir_ / "out.bin";
     WriteFile(out, "old");
-    platform::DurableReplace replace(out.string());
-    ASSERT_TRUE(replace.Create());
-    ASSERT_TRUE(replace.Open());
-    std::thread window([] { platform::RemoveTemporaryFiles(); });
-    window.join();
-    EXPECT_FALSE(fs::exists(replace.TemporaryPath()));
-    platform::ErrorNumber = 0;
-    EXPECT_FALSE(replace.Commit("new", 3));
-    EXPECT_NE(platform::ErrorNumber, 0);
-    EXPECT_EQ(ReadFile(out), "old");
-    EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin"}));
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named);
+        platform::UseNamedTemporaryFilesOnly(named);
+        platform::DurableReplace replace(out.string());
+        ASSERT_TRUE(replace.Create());
+        ASSERT_TRUE(replace.Open());
+        std::thread window([] { platform::RemoveTemporaryFiles(); });
+        window.join();
+        EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin"}));
+        platform::ErrorNumber = 0;
+        EXPECT_FALSE(replace.Commit("new", 3));
+        EXPECT_NE(platform::ErrorNumber, 0);
+        EXPECT_EQ(ReadFile(out), "old");
+        EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin"}));
 
-    // A save that starts after the window closed makes no file that would outlive the program.
-    platform::DurableReplace late(out.string());
-    EXPECT_FALSE(late.Create());
-    EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin"}));
-    platform::AllowTemporaryFilesAgain();
+        // A save that starts after the window closed puts nothing in place.
+        platform::DurableReplace late(out.string());
+        EXPECT_FALSE(late.Create() && late.Open() && late.Commit("late", 4));
+        EXPECT_EQ(ReadFile(out), "old");
+        EXPECT_EQ(Names(dir_), (std::set<std::string>{"out.bin"}));
+        platform::AllowTemporaryFilesAgain();
+    }
+    platform::UseNamedTemporaryFilesOnly(false);
 }
 
 TEST_F(OutputTest, RemovingTemporaryFilesRacesNoReplace) {

@@ -259,7 +259,8 @@ TEST_F(FilesTest, ErrnoTables) {
         {ENOENT, 53, 75}, {ENOTDIR, 76, 75}, {EACCES, 70, 75}, {EPERM, 70, 75},
         {EROFS, 70, 75},  {ETXTBSY, 70, 75}, {ENXIO, 68, 75},  {ENAMETOOLONG, 64, 75},
         {EINVAL, 64, 75}, {EISDIR, 75, 75},  {ENOSPC, 61, 61}, {EDQUOT, 61, 61},
-        {EFBIG, 53, 61},  {EIO, 57, 57},     {EBADF, 53, 54},  {EOVERFLOW, 53, 75},
+        {EFBIG, 61, 61},  {EIO, 57, 57},     {EBADF, 52, 54},  {EOVERFLOW, 75, 75},
+        {EEXIST, 58, 75}, {EAGAIN, 70, 75},  {EINTR, 75, 75},  {EXDEV, 74, 75},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(platform::OpenErrorNumber(row.errnoValue), row.open) << row.errnoValue;
