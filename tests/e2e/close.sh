@@ -53,7 +53,7 @@ if start_mid_write "$T/run"; then
     W=$MID_WRITE_WINDOW
     "$QC_SEND_CLOSE" "$W"
     sleep 0.5
-    ! compgen -G "$T/run/.out.bin.*.tmp" >/dev/null || fail "the temporary file outlived the window"
+    [[ $(names_in "$T/run") == $'data.bin\nout.bin.go' ]] || fail "the window closing left: $(names_in "$T/run")"
     [[ ! -e $T/run/out.bin && ! -e $T/run/out.bin.status ]] || fail "the run went on after the close"
     ends_within "$tracer" 50 || fail "the probe did not end when closed mid-write"
 else

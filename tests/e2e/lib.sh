@@ -138,8 +138,9 @@ count_colour() {
 }
 
 # Starts the probe encrypting 1 MB from $1/data.bin into $1/out.bin with the save's fsync held
-# for 2 s by strace, and returns once the temporary file beside the output is there. The
-# tracer's PID lands in LAST_PID, the probe's window in MID_WRITE_WINDOW. Returns 1 where strace
+# for 2 s by strace, and returns once the probe holds the new content's file (it has no name
+# yet: it shows among the probe's descriptors as "(deleted)"). The tracer's PID lands in
+# LAST_PID, the probe's in MID_WRITE_PID, its window in MID_WRITE_WINDOW. Returns 1 where strace
 # cannot trace.
 start_mid_write() {
     strace -f -o /dev/null true 2>/dev/null || return 1
@@ -149,11 +150,27 @@ start_mid_write() {
         "$QC_PROBE" cipher "$1/data.bin" "$1/out.bin"
     local tracer=$LAST_PID i
     MID_WRITE_WINDOW=$(wait_window "QC probe cipher") || fail "no window of the probe"
+    MID_WRITE_PID=$(pgrep -P "$tracer" | head -1)
+    [[ -n $MID_WRITE_PID ]] || fail "no probe under strace"
     touch "$1/out.bin.go"
     for ((i = 0; i < 100; i++)); do
-        compgen -G "$1/.out.bin.*.tmp" >/dev/null && break
+        holds_unnamed_file "$MID_WRITE_PID" "$1" && break
         sleep 0.02
     done
-    compgen -G "$1/.out.bin.*.tmp" >/dev/null || fail "no temporary file while writing"
+    holds_unnamed_file "$MID_WRITE_PID" "$1" || fail "no new content's file while writing"
     LAST_PID=$tracer
+}
+
+# True when process $1 holds a file of folder $2 that has no name (an unnamed temporary file).
+holds_unnamed_file() {
+    local fd
+    for fd in /proc/"$1"/fd/*; do
+        [[ $(readlink "$fd" 2>/dev/null) == "$2"/*" (deleted)" ]] && return 0
+    done
+    return 1
+}
+
+# The names in folder $1, one a line, hidden ones included.
+names_in() {
+    (cd "$1" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
 }

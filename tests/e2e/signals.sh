@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Signals from outside: a termination signal ends the program as closing the window does (no
-# temporary file left behind), and a pipe whose reader goes away mid-save is a failed save with
+# Signals from outside: a signal that ends a process by default ends the program as closing the
+# window does (nothing left behind), and a pipe whose reader goes away mid-save is a failed save with
 # its message, not a killed process.
 source "$(dirname "$0")/lib.sh"
 start_display
@@ -16,15 +16,25 @@ ends_within "$pid" 20 || fail "SIGTERM did not end the program"
 wait "$pid" && status=0 || status=$?
 ((status == 143)) || fail "SIGTERM ended the program with status $status"
 
-# While the result is being written (strace holds the fsync), the temporary file goes too.
-if start_mid_write "$T/run"; then
-    tracer=$LAST_PID
-    pkill -TERM -f "^$QC_PROBE cipher" || fail "no probe to signal"
-    ends_within "$tracer" 50 || fail "the probe did not end on SIGTERM mid-write"
-    ! compgen -G "$T/run/.out.bin.*.tmp" >/dev/null || fail "the temporary file outlived SIGTERM"
-    [[ ! -e $T/run/out.bin ]] || fail "the output was made after SIGTERM"
+# While the result is being written (strace holds the fsync), a signal that ends the process by
+# default ends it as closing the window does: with the signal's status, the old output as it was
+# and nothing beside it. kill -9 cannot be caught, and leaves nothing either.
+if strace -f -o /dev/null true 2>/dev/null; then
+    for signal in TERM QUIT USR1 ALRM KILL; do
+        run="$T/run-$signal"
+        mkdir -p "$run"
+        echo "the old output" >"$run/out.bin"
+        start_mid_write "$run"
+        tracer=$LAST_PID
+        kill -"$signal" "$MID_WRITE_PID"
+        ends_within "$tracer" 50 || fail "the probe did not end on SIG$signal mid-write"
+        wait "$tracer" 2>/dev/null || true
+        [[ $(names_in "$run") == $'data.bin\nout.bin\nout.bin.go' ]] ||
+            fail "SIG$signal mid-write left: $(names_in "$run" | tr '\n' ' ')"
+        [[ $(cat "$run/out.bin") == "the old output" ]] || fail "SIG$signal changed the old output"
+    done
 else
-    echo "strace cannot trace here: the mid-write case was not run"
+    echo "strace cannot trace here: the mid-write cases were not run"
 fi
 
 # A named pipe as output whose reader takes a little and leaves.
