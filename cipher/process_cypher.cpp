@@ -170,15 +170,15 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
         return Status;
     }
 
-    // The three output steps. The result goes to a temporary file beside the output, which
-    // replaces the output only once every byte is on disk: a failure at any step leaves the
-    // old output as it was.
+    // The three output steps. Where the output can be replaced without losing anything it
+    // had, the result replaces it only once every byte is on disk, so a failure at any step
+    // leaves the old output as it was; elsewhere it is written in place (platform/durable_file.h).
     platform::DurableReplace Output(OutFile);
 
     platform::ErrorNumber = 0;
     if (!Output.Create() || platform::ErrorNumber != 0) {
-        ErrorMessage = OutputFailure("Error erasing cryption output file", OutFile) +
-                       Output.CleanupNote();
+        ErrorMessage =
+            OutputFailure("Error erasing cryption output file", OutFile) + Output.CleanupNote();
         return Status;
     }
 
@@ -191,8 +191,8 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
 
     platform::ErrorNumber = 0;
     if (!Output.Commit(Dataset.data(), DataLen) || platform::ErrorNumber != 0) {
-        ErrorMessage = OutputFailure("Error saving cryption into output file", OutFile) +
-                       Output.CleanupNote();
+        ErrorMessage =
+            OutputFailure("Error saving cryption into output file", OutFile) + Output.CleanupNote();
         return Status;
     }
 

@@ -78,9 +78,9 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 std::uint64_t Seed() {
-    std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) ^
-                         static_cast<std::uint64_t>(
-                             std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t seed =
+        static_cast<std::uint64_t>(::getpid()) ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     try {
         std::random_device device;
         seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
@@ -126,7 +126,8 @@ int ListAttributes(int fd, std::vector<std::string>& names) {
             return errno == EOPNOTSUPP ? 0 : errno;
         }
         std::string list(static_cast<std::size_t>(size), '\0');
-        const auto got = RetryInterrupted([&] { return ::flistxattr(fd, list.data(), list.size()); });
+        const auto got =
+            RetryInterrupted([&] { return ::flistxattr(fd, list.data(), list.size()); });
         if (got < 0) {
             if (errno == ERANGE) {
                 continue;  // grew meanwhile
@@ -230,7 +231,8 @@ void DurableReplace::DropCreated() {
         return;
     }
     created_ = false;
-    struct stat mine {}, there {};
+    struct stat mine {
+    }, there{};
     if (output_ >= 0 && folder_ >= 0 && ::fstat(output_, &mine) == 0 &&
         ::fstatat(folder_, base_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
         SameFile(mine, there)) {
@@ -334,8 +336,8 @@ bool DurableReplace::OpenFolder(const std::string& path) {
         ::close(folder_);
     }
     folderSyncable_ = true;
-    folder_ = RetryInterrupted(
-        [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    folder_ =
+        RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (folder_ < 0 && errno == EACCES) {
         // A folder we may search but not list: still a place to work in, without its flush.
         folderSyncable_ = false;
@@ -354,11 +356,11 @@ bool DurableReplace::OpenFolder(const std::string& path) {
 // name and on the folder's own device (a file mounted over a name cannot be renamed over).
 bool DurableReplace::FindFolder() {
     const auto holds = [this](const std::string& folder, const std::string& base) {
-        struct stat there {}, self {};
+        struct stat there {
+        }, self{};
         if (base.empty() || !OpenFolder(folder) ||
             ::fstatat(folder_, base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !SameFile(there, old_) || ::fstat(folder_, &self) != 0 ||
-            self.st_dev != old_.st_dev) {
+            !SameFile(there, old_) || ::fstat(folder_, &self) != 0 || self.st_dev != old_.st_dev) {
             return false;
         }
         base_ = base;
@@ -441,8 +443,8 @@ bool DurableReplace::CopyAttributes() {
         }
     }
     // Setting an ACL may have dropped the set-group-id bit; anything short of equal is not had.
-    if (::fstat(temporary_, &now) != 0 || now.st_uid != old_.st_uid ||
-        now.st_gid != old_.st_gid || (now.st_mode & kModeBits) != (old_.st_mode & kModeBits)) {
+    if (::fstat(temporary_, &now) != 0 || now.st_uid != old_.st_uid || now.st_gid != old_.st_gid ||
+        (now.st_mode & kModeBits) != (old_.st_mode & kModeBits)) {
         return false;
     }
     return true;
@@ -519,8 +521,7 @@ DurableReplace::Outcome DurableReplace::WriteReplacement(const void* data, std::
         }
         return Outcome::InPlaceInstead;  // which needs no room for a second copy
     };
-    if (size > 0 &&
-        RetryInterrupted([&] { return ::fallocate(temporary_, 0, 0, size); }) != 0) {
+    if (size > 0 && RetryInterrupted([&] { return ::fallocate(temporary_, 0, 0, size); }) != 0) {
         if (IsCapacity(errno)) {
             return noRoom(errno);
         }
@@ -554,7 +555,8 @@ DurableReplace::Outcome DurableReplace::WriteReplacement(const void* data, std::
         return Outcome::Failed;
     }
 
-    struct stat mine {}, there {};
+    struct stat mine {
+    }, there{};
     if (::fstat(temporary_, &mine) != 0) {
         number = OpenErrorNumber(errno);
         return Outcome::Failed;
@@ -593,8 +595,11 @@ DurableReplace::Outcome DurableReplace::WriteReplacement(const void* data, std::
             temporaryName_ = name;
         }
         // Renamed by its name, so the name must still be the file written.
-        if (::fstatat(folder_, temporaryName_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !SameFile(there, mine)) {
+        if (::fstatat(folder_, temporaryName_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+            number = errno == ENOENT ? kErrorPathFileAccess : OpenErrorNumber(errno);
+            return Outcome::Failed;
+        }
+        if (!SameFile(there, mine)) {
             ForgetTemporaryFile(folder_, temporaryName_);  // not ours any more: left alone
             temporaryName_.clear();
             number = kErrorPathFileAccess;
@@ -628,9 +633,8 @@ bool DurableReplace::WriteInPlace(const void* data, std::int64_t size) {
         return Fail(WriteErrorNumber(EFBIG));
     }
     // The room first, so that a full disk refuses before any byte changes.
-    if (size > 0 && RetryInterrupted([&] {
-                        return ::fallocate(output_, FALLOC_FL_KEEP_SIZE, 0, size);
-                    }) != 0 &&
+    if (size > 0 &&
+        RetryInterrupted([&] { return ::fallocate(output_, FALLOC_FL_KEEP_SIZE, 0, size); }) != 0 &&
         !IsUnsupported(errno)) {
         return Fail(WriteErrorNumber(errno));
     }

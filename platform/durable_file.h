@@ -80,16 +80,16 @@ class DurableReplace {
 
     std::string name_;
     Way way_ = Way::Undecided;
-    int folder_ = -1;           // the output's folder
+    int folder_ = -1;  // the output's folder
     bool folderSyncable_ = false;
-    std::string folderPath_;    // the folder as a path, for messages
-    std::string base_;          // the output's name in the folder
-    int output_ = -1;           // the output as opened (none for a new file)
-    struct stat old_ {};        // the output as it was at step 1
-    bool isNew_ = false;        // no output yet: the result gets its name at the end
-    bool created_ = false;      // a new output made by name for writing in place
-    int temporary_ = -1;        // the new content, when replacing
-    std::string temporaryName_; // its name while it has one
+    std::string folderPath_;     // the folder as a path, for messages
+    std::string base_;           // the output's name in the folder
+    int output_ = -1;            // the output as opened (none for a new file)
+    struct stat old_ {};         // the output as it was at step 1
+    bool isNew_ = false;         // no output yet: the result gets its name at the end
+    bool created_ = false;       // a new output made by name for writing in place
+    int temporary_ = -1;         // the new content, when replacing
+    std::string temporaryName_;  // its name while it has one
     std::string cleanupNote_;
 };
 

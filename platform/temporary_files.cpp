@@ -54,9 +54,9 @@ bool Erase(Registry& r, const ListedName& entry) {
 int LinkDescriptor(int fd, int folder, const std::string& name) {
     char path[40];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    if (RetryInterrupted(
-            [&] { return ::linkat(AT_FDCWD, path, folder, name.c_str(), AT_SYMLINK_FOLLOW); }) ==
-        0) {
+    if (RetryInterrupted([&] {
+            return ::linkat(AT_FDCWD, path, folder, name.c_str(), AT_SYMLINK_FOLLOW);
+        }) == 0) {
         return 0;
     }
     const int error = errno;

@@ -45,9 +45,8 @@ class DesktopBackend final : public Backend {
 // starts, so no handler ever runs inside our own code. Faults of the process itself (SIGSEGV,
 // SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT) cannot be waited for and keep their own
 // handling; a save in progress then leaves nothing, as its file has no name yet.
-constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                  SIGALRM,   SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM,
-                                  SIGPROF,   SIGIO,   SIGPWR};
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+                                  SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
 constexpr int kSignalStatusBase = 128;  // the status a shell shows for a signal
 
 sigset_t gEndingSignals;

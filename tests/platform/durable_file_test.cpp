@@ -32,10 +32,10 @@ namespace fs = std::filesystem;
 using Way = platform::DurableReplace::Way;
 
 // Stand-ins for other users; no account is needed for a uid.
-constexpr uid_t kOwner = 1000;    // owns the shared files
-constexpr uid_t kStranger = 2000; // writes them
-constexpr int kFailedBase = 50;   // a child's status for a failure: the error number + 50
-constexpr int kWayBase = 10;      // for a success: the way + 10
+constexpr uid_t kOwner = 1000;     // owns the shared files
+constexpr uid_t kStranger = 2000;  // writes them
+constexpr int kFailedBase = 50;    // a child's status for a failure: the error number + 50
+constexpr int kWayBase = 10;       // for a success: the way + 10
 
 const std::string kOld = "the old content";
 const std::string kNew = "the new content, longer than the old one";
@@ -100,8 +100,8 @@ int TruncateAndWrite(const fs::path& out, const std::string& content) {
     if (fd < 0) {
         return 1;
     }
-    const bool written = ::write(fd, content.data(), content.size()) ==
-                         static_cast<ssize_t>(content.size());
+    const bool written =
+        ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     return ::close(fd) == 0 && written ? 0 : 1;
 }
 
@@ -139,7 +139,8 @@ Look LookAt(const fs::path& path) {
     for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
         char value[4096];
         const auto size = ::getxattr(path.c_str(), names + at, value, sizeof value);
-        look.attributes[names + at] = std::string(value, size > 0 ? static_cast<std::size_t>(size) : 0);
+        look.attributes[names + at] =
+            std::string(value, size > 0 ? static_cast<std::size_t>(size) : 0);
     }
     return look;
 }
@@ -216,8 +217,8 @@ TEST_F(DurableFileTest, AReplacedOutputIsWhatTruncatingAndWritingGives) {
              if (!haveAcl) {
                  return fs::path();
              }
-             EXPECT_TRUE(Shell("setfacl -m u:" + std::to_string(kOwner) + ":rw '" +
-                               out.string() + "'"));
+             EXPECT_TRUE(
+                 Shell("setfacl -m u:" + std::to_string(kOwner) + ":rw '" + out.string() + "'"));
              return out;
          },
          root, Way::Replace},
@@ -231,8 +232,8 @@ TEST_F(DurableFileTest, AReplacedOutputIsWhatTruncatingAndWritingGives) {
          root, Way::Replace},
         {"someone else's, group-writable, in a shared folder",
          [](const fs::path& r) { return Foreign(r, 0664); }, stranger, Way::InPlace},
-        {"someone else's, root may not chown",
-         [](const fs::path& r) { return Foreign(r, 0644); }, rootWithoutChown, Way::InPlace},
+        {"someone else's, root may not chown", [](const fs::path& r) { return Foreign(r, 0644); },
+         rootWithoutChown, Way::InPlace},
         {"hard link",
          [](const fs::path& r) {
              const fs::path out = Plain(r, 0644);

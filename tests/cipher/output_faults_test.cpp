@@ -1,0 +1,219 @@
+// Every system call of a request's output steps failed in turn, on the real program code, by
+// strace's fault injection: the old output stays byte for byte (or the new one is complete and
+// reported as written), nothing is left beside it unless the message names it, and a failure
+// is reported in words. An interrupted call is made again and the request succeeds.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cipher/process_cypher.h"
+#include "cipher/shared_state.h"
+#include "platform/backend.h"
+#include "platform/errors.h"
+#include "platform/temporary_files.h"
+#include "support/test_data.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RandomBytes;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+// The test binary runs itself as the child that makes one request.
+constexpr const char* kChildData = "QC_FAULT_CHILD_DATA";
+constexpr const char* kChildOut = "QC_FAULT_CHILD_OUT";
+constexpr const char* kChildNamed = "QC_FAULT_CHILD_NAMED";
+constexpr const char* kBegin = "qc-output-steps-begin";
+constexpr const char* kEnd = "qc-output-steps-end";
+const std::string kKey = "A KEY FOR THE FAULTS";
+
+// Calls that are not the request's own (memory, locks, signals) are left alone.
+const std::set<std::string> kNotOurs = {"mmap", "munmap", "brk", "mprotect", "madvise", "mremap",
+                                        "futex", "rt_sigprocmask", "rt_sigaction", "gettid",
+                                        "getpid", "sched_yield", "faccessat", "faccessat2",
+                                        // the worker pool's threads, another matter
+                                        "clone", "clone3", "set_robust_list", "rseq"};
+// Calls that an interruption is retried on; the request must then succeed.
+const std::set<std::string> kRetried = {
+    "openat", "write",    "read",      "pread64",    "fsync",     "fallocate", "ftruncate",
+    "linkat", "renameat", "renameat2", "flistxattr", "fgetxattr", "unlinkat"};
+
+class ChildRequest : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        const char* data = std::getenv(kChildData);
+        const char* out = std::getenv(kChildOut);
+        if (data == nullptr || out == nullptr) {
+            return;
+        }
+        platform::InstallBackend(nullptr);
+        platform::SetGlobalErrorTrap(true);
+        platform::UseNamedTemporaryFilesOnly(std::getenv(kChildNamed) != nullptr);
+        cipher::FillSharedTables();
+        ::faccessat(AT_FDCWD, kBegin, F_OK, 0);
+        const auto status = cipher::ProcessCypher("E", kKey, data, out);
+        ::faccessat(AT_FDCWD, kEnd, F_OK, 0);
+        const std::string line = std::to_string(status) + " " + cipher::ErrorMessage;
+        std::ofstream(std::string(out) + ".result") << line;
+        ::_exit(0);
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kChild =
+    ::testing::AddGlobalTestEnvironment(new ChildRequest);
+
+struct Injection {
+    std::string call;
+    int occurrence;  // counted from the start of the process, as strace counts
+};
+
+class OutputFaultsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "strace is missing or cannot trace here";
+        }
+        char pattern[] = "/tmp/qc-faults-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        data_ = dir_ / "data.bin";
+        out_ = dir_ / "out.bin";
+        WriteFile(data_, RandomBytes(100000, 21));
+        self_ = fs::read_symlink("/proc/self/exe");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // Runs the child under strace with `options`; returns its "status message" line.
+    std::string Child(const std::string& options, bool named) {
+        fs::remove(out_.string() + ".result");
+        const std::string command =
+            std::string(kChildData) + "='" + data_.string() + "' " + kChildOut + "='" +
+            out_.string() + "' " + (named ? std::string(kChildNamed) + "=1 " : "") + "strace " +
+            options + " '" + self_.string() + "' --gtest_filter=OutputFaultsTest.* >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return ReadFile(out_.string() + ".result");
+    }
+
+    // The calls between the markers, each with its number among the calls of its name.
+    std::vector<Injection> OutputCalls(bool named) {
+        const fs::path trace = dir_ / "trace";
+        Child("-o '" + trace.string() + "'", named);
+        std::ifstream in(trace);
+        std::string line;
+        std::map<std::string, int> seen;
+        std::vector<Injection> calls;
+        bool inside = false;
+        while (std::getline(in, line)) {
+            const auto paren = line.find('(');
+            if (paren == std::string::npos || line.starts_with("---") || line.starts_with("+++")) {
+                continue;
+            }
+            const std::string call = line.substr(0, paren);
+            const int occurrence = ++seen[call];
+            if (line.find(kBegin) != std::string::npos) {
+                inside = true;
+            } else if (line.find(kEnd) != std::string::npos) {
+                inside = false;
+            } else if (inside && !kNotOurs.contains(call)) {
+                calls.push_back({call, occurrence});
+            }
+        }
+        fs::remove(trace);
+        return calls;
+    }
+
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    void EveryCallFails(const std::string& old, bool named) {
+        const auto reset = [&] {
+            for (const auto& entry : fs::directory_iterator(dir_)) {
+                if (entry.path() != data_) {
+                    fs::remove(entry.path());
+                }
+            }
+            if (!old.empty()) {
+                WriteFile(out_, old);
+            }
+        };
+        reset();
+        ASSERT_EQ(Child("-o /dev/null", named), "-1 ");
+        const std::string coded = ReadFile(out_);
+        reset();
+        const auto calls = OutputCalls(named);
+        ASSERT_GT(calls.size(), 5u);
+        std::cout << calls.size() << " calls of the request failed in turn, twice each\n";
+        std::set<std::string> expected = {"data.bin"};
+        if (!old.empty()) {
+            expected.insert("out.bin");
+        }
+        for (const auto& [call, occurrence] : calls) {
+            for (const char* error : {"EIO", "EINTR"}) {
+                SCOPED_TRACE(call + " #" + std::to_string(occurrence) + " " + error);
+                reset();
+                const std::string inject =
+                    call + ":error=" + error + ":when=" + std::to_string(occurrence);
+                const std::string result =
+                    Child("-o /dev/null -e trace=" + call + " -e inject=" + inject, named);
+                std::set<std::string> names = Names();
+                names.erase("out.bin.result");
+                if (result.starts_with("-1 ")) {
+                    EXPECT_TRUE(ReadFile(out_) == coded);
+                    EXPECT_EQ(names, (std::set<std::string>{"data.bin", "out.bin"}));
+                    continue;
+                }
+                EXPECT_TRUE(result.starts_with("0 ") && result.size() > 10) << result;
+                EXPECT_FALSE(std::string(error) == "EINTR" && kRetried.contains(call)) << result;
+                if (old.empty()) {
+                    EXPECT_FALSE(fs::exists(out_)) << result;
+                } else {
+                    EXPECT_TRUE(ReadFile(out_) == old) << result;
+                }
+                // A file left behind is named in the message.
+                for (const auto& name : names) {
+                    if (!expected.contains(name)) {
+                        EXPECT_NE(result.find("The temporary file '" + (dir_ / name).string() +
+                                              "' was left behind."),
+                                  std::string::npos)
+                            << result;
+                    }
+                }
+            }
+        }
+    }
+
+    fs::path dir_, data_, out_, self_;
+};
+
+TEST_F(OutputFaultsTest, ReplacingThroughAnUnnamedFile) {
+    EveryCallFails(RandomBytes(3000, 22), false);
+}
+
+TEST_F(OutputFaultsTest, ReplacingThroughANamedFile) {
+    EveryCallFails(RandomBytes(3000, 23), true);
+}
+
+TEST_F(OutputFaultsTest, MakingANewOutput) {
+    EveryCallFails("", false);
+}
+
+}  // namespace
