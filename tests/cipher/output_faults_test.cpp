@@ -4,8 +4,11 @@
 // is reported in words. An interrupted call is made again and the request succeeds.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +206,43 @@ class OutputFaultsTest : public ::testing::Test {
 
     fs::path dir_, data_, out_, self_;
 };
+
+// A file-size limit does not kill the process once the platform has started (SIGXFSZ is ignored
+// from then on): the save fails with the disk-full message, before any byte of the old output
+// changes, and leaves nothing.
+TEST_F(OutputFaultsTest, AFileSizeLimitGivesTheDiskFullMessage) {
+    const std::string old = RandomBytes(3000, 24);
+    for (const bool replacing : {true, false}) {
+        SCOPED_TRACE(replacing);
+        fs::remove(out_);
+        if (replacing) {
+            WriteFile(out_, old);
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // As a shell starts a program: the limit set, the signal at its default.
+            const rlimit limit{50000, 50000};
+            ::signal(SIGXFSZ, SIG_DFL);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::setenv(kChildData, data_.c_str(), 1);
+            ::setenv(kChildOut, out_.c_str(), 1);
+            ::execl(self_.c_str(), self_.c_str(), "--gtest_filter=OutputFaultsTest.*", nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(ReadFile(out_.string() + ".result"),
+                  "0 Error saving cryption into output file, '" + out_.string() +
+                      "': Err #61: Disk full (There is no free space left on the disk.)");
+        fs::remove(out_.string() + ".result");
+        EXPECT_EQ(Names(), replacing ? (std::set<std::string>{"data.bin", "out.bin"})
+                                     : (std::set<std::string>{"data.bin"}));
+        if (replacing) {
+            EXPECT_TRUE(ReadFile(out_) == old);
+        }
+    }
+}
 
 TEST_F(OutputFaultsTest, ReplacingThroughAnUnnamedFile) {
     EveryCallFails(RandomBytes(3000, 22), false);

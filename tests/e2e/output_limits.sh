@@ -5,6 +5,10 @@
 source "$(dirname "$0")/lib.sh"
 start_display
 
+# Without SIGXFSZ at its default here, the check would prove nothing.
+(ulimit -f 1; head -c 5000 /dev/zero >"$T/limit-check") 2>/dev/null && status=0 || status=$?
+((status == 128 + 25)) || { echo "SIGXFSZ is not at its default in this shell (status $status): skipped"; exit 77; }
+
 for case in replace new; do
     run="$T/$case"
     mkdir -p "$run"
