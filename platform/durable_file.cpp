@@ -321,8 +321,9 @@ bool DurableReplace::TakeOpened(int fd) {
     if (error != 0) {
         return true;  // no new file possible beside it (a folder we may not write, no room)
     }
-    // An unnamed file takes the old one's owner, bits and attributes at once; a named one only
-    // once it is complete, so that until then it is ours alone.
+    // An unnamed file takes the old one's owner, bits and attributes at once, which tells
+    // whether they can be had before anything is written; a named one only once it is
+    // complete, so that until then it is ours alone.
     if (temporaryName_.empty() && !CopyAttributes()) {
         DropTemporary();
         return true;
@@ -537,15 +538,15 @@ DurableReplace::Outcome DurableReplace::WriteReplacement(const void* data, std::
         number = WriteErrorNumber(error);
         return Outcome::Failed;
     }
-    if (!temporaryName_.empty()) {
-        if (isNew_) {
-            if (::fchmod(temporary_, kNewFileMode & ~CurrentUmask()) != 0) {
-                number = OpenErrorNumber(errno);
-                return Outcome::Failed;
-            }
-        } else if (!CopyAttributes()) {
-            return Outcome::InPlaceInstead;
-        }
+    // Again after the writes, which drop the set-id bits and file capabilities of a file whose
+    // writer may not keep them.
+    if (!isNew_ && !CopyAttributes()) {
+        return Outcome::InPlaceInstead;
+    }
+    if (isNew_ && !temporaryName_.empty() &&
+        ::fchmod(temporary_, kNewFileMode & ~CurrentUmask()) != 0) {
+        number = OpenErrorNumber(errno);
+        return Outcome::Failed;
     }
     if (RetryInterrupted([&] { return ::fsync(temporary_); }) != 0) {
         if (IsCapacity(errno)) {

@@ -52,10 +52,9 @@ if start_mid_write "$T/run"; then
     tracer=$LAST_PID
     W=$MID_WRITE_WINDOW
     "$QC_SEND_CLOSE" "$W"
-    sleep 0.5
-    [[ $(names_in "$T/run") == $'data.bin\nout.bin.go' ]] || fail "the window closing left: $(names_in "$T/run")"
-    [[ ! -e $T/run/out.bin && ! -e $T/run/out.bin.status ]] || fail "the run went on after the close"
     ends_within "$tracer" 50 || fail "the probe did not end when closed mid-write"
+    [[ $(names_in "$T/run") == $'data.bin\nout.bin.go' ]] ||
+        fail "the window closing left: $(names_in "$T/run" | tr '\n' ' ')"
 else
     echo "strace cannot trace here: the mid-write case was not run"
 fi

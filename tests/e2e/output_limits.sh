@@ -25,9 +25,9 @@ for case in replace new; do
     [[ $(cat "$run/out.bin.status") == "$expected" ]] || fail "unexpected status ($case): $(cat "$run/out.bin.status")"
     if [[ $case == replace ]]; then
         [[ $(cat "$run/out.bin") == "the old output" ]] || fail "the old output changed"
-        [[ $(names_in "$run") == $'data.bin\nout.bin\nout.bin.go\nout.bin.status' ]] || fail "left: $(names_in "$run")"
+        [[ $(names_in "$run") == $'data.bin\nout.bin\nout.bin.go\nout.bin.status' ]] || fail "left: $(names_in "$run" | tr '\n' ' ')"
     else
-        [[ $(names_in "$run") == $'data.bin\nout.bin.go\nout.bin.status' ]] || fail "left: $(names_in "$run")"
+        [[ $(names_in "$run") == $'data.bin\nout.bin.go\nout.bin.status' ]] || fail "left: $(names_in "$run" | tr '\n' ' ')"
     fi
     kill "$probe"
     wait "$probe" 2>/dev/null || true
