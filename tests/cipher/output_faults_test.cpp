@@ -244,6 +244,27 @@ TEST_F(OutputFaultsTest, AFileSizeLimitGivesTheDiskFullMessage) {
     }
 }
 
+// A temporary file that cannot be removed after a failure is named in the message.
+TEST_F(OutputFaultsTest, AFailedCleanupNamesTheFileLeftBehind) {
+    const std::string old = RandomBytes(3000, 25);
+    WriteFile(out_, old);
+    const std::string result = Child(
+        "-o /dev/null -e trace=fsync,unlinkat -e inject=fsync:error=EIO:when=1 "
+        "-e inject=unlinkat:error=EACCES",
+        true);
+    std::set<std::string> names = Names();
+    names.erase("out.bin.result");
+    ASSERT_EQ(names.size(), 3u) << result;
+    names.erase("data.bin");
+    names.erase("out.bin");
+    const std::string left = (dir_ / *names.begin()).string();
+    EXPECT_EQ(result, "0 Error saving cryption into output file, '" + out_.string() +
+                          "': Err #57: Device I/O error (Reading from or writing to a device "
+                          "failed.) The temporary file '" +
+                          left + "' was left behind.");
+    EXPECT_TRUE(ReadFile(out_) == old);
+}
+
 TEST_F(OutputFaultsTest, ReplacingThroughAnUnnamedFile) {
     EveryCallFails(RandomBytes(3000, 22), false);
 }

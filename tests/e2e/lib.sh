@@ -138,7 +138,8 @@ count_colour() {
 }
 
 # Starts the probe encrypting 1 MB from $1/data.bin into $1/out.bin with the save's fsync held
-# for 10 s by strace (long enough for a loaded machine to deliver what the test sends), and returns once the probe holds the new content's file (it has no name
+# for 2 s by strace (which also holds back the signals the probe gets meanwhile, and its end,
+# until then), and returns once the probe holds the new content's file (it has no name
 # yet: it shows among the probe's descriptors as "(deleted)"). The tracer's PID lands in
 # LAST_PID, the probe's in MID_WRITE_PID, its window in MID_WRITE_WINDOW. Returns 1 where strace
 # cannot trace.
@@ -146,7 +147,7 @@ start_mid_write() {
     strace -f -o /dev/null true 2>/dev/null || return 1
     mkdir -p "$1"
     head -c 1000000 /dev/urandom >"$1/data.bin"
-    start strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=10000000 \
+    start strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=2000000 \
         "$QC_PROBE" cipher "$1/data.bin" "$1/out.bin"
     local tracer=$LAST_PID i
     MID_WRITE_WINDOW=$(wait_window "QC probe cipher") || fail "no window of the probe"
