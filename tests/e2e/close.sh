@@ -49,10 +49,10 @@ wait "$pid" && status=0 || status=$?
 # Closed while the result is being written: the temporary file beside the output goes and the
 # output is not made. strace holds the write's fsync for a while, so the close lands inside it.
 if start_mid_write "$T/run"; then
-    tracer=$LAST_PID
+    probe=$LAST_PID
     W=$MID_WRITE_WINDOW
     "$QC_SEND_CLOSE" "$W"
-    ends_within "$tracer" 50 || fail "the probe did not end when closed mid-write"
+    ends_within "$probe" 50 || fail "the probe did not end when closed mid-write"
     [[ $(names_in "$T/run") == $'data.bin\nout.bin.go' ]] ||
         fail "the window closing left: $(names_in "$T/run" | tr '\n' ' ')"
 else

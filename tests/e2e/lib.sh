@@ -138,28 +138,36 @@ count_colour() {
 }
 
 # Starts the probe encrypting 1 MB from $1/data.bin into $1/out.bin with the save's fsync held
-# for 2 s by strace (which also holds back the signals the probe gets meanwhile, and its end,
-# until then), and returns once the probe holds the new content's file (it has no name
-# yet: it shows among the probe's descriptors as "(deleted)"). The tracer's PID lands in
-# LAST_PID, the probe's in MID_WRITE_PID, its window in MID_WRITE_WINDOW. Returns 1 where strace
-# cannot trace.
+# for 2 s by strace, attached to the program thread alone (so that signals and the window's
+# close reach the probe's other threads at once), and returns once the probe holds the new
+# content's file (it has no name yet: it shows among the probe's descriptors as "(deleted)").
+# The probe's PID lands in LAST_PID and MID_WRITE_PID, its window in MID_WRITE_WINDOW. The
+# probe only vanishes once the tracer lets its held thread go. Returns 1 where strace cannot
+# trace.
 start_mid_write() {
-    strace -f -o /dev/null true 2>/dev/null || return 1
+    strace -o /dev/null true 2>/dev/null || return 1
     mkdir -p "$1"
     head -c 1000000 /dev/urandom >"$1/data.bin"
-    start strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=2000000 \
-        "$QC_PROBE" cipher "$1/data.bin" "$1/out.bin"
-    local tracer=$LAST_PID i
+    start "$QC_PROBE" cipher "$1/data.bin" "$1/out.bin"
+    MID_WRITE_PID=$LAST_PID
     MID_WRITE_WINDOW=$(wait_window "QC probe cipher") || fail "no window of the probe"
-    MID_WRITE_PID=$(pgrep -P "$tracer" | head -1)
-    [[ -n $MID_WRITE_PID ]] || fail "no probe under strace"
+    wait_file "$1/out.bin.tid"
+    local thread i
+    thread=$(cat "$1/out.bin.tid")
+    rm "$1/out.bin.tid"
+    # Once attached, the thread shows its tracer.
+    start strace -o "$T/mid-write.trace" -p "$thread" -e trace=fsync -e inject=fsync:delay_enter=2000000
+    for ((i = 0; i < 100; i++)); do
+        [[ $(awk '/TracerPid/ {print $2}' "/proc/$MID_WRITE_PID/task/$thread/status" 2>/dev/null) != 0 ]] && break
+        sleep 0.02
+    done
     touch "$1/out.bin.go"
     for ((i = 0; i < 100; i++)); do
         holds_unnamed_file "$MID_WRITE_PID" "$1" && break
         sleep 0.02
     done
     holds_unnamed_file "$MID_WRITE_PID" "$1" || fail "no new content's file while writing"
-    LAST_PID=$tracer
+    LAST_PID=$MID_WRITE_PID
 }
 
 # True when process $1 holds a file of folder $2 that has no name (an unnamed temporary file).

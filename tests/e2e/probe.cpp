@@ -10,8 +10,10 @@
 //   wait               waits for keys without end (to be closed)
 //   busy               computes without end (to be closed)
 //   fatal              divides by zero after the arithmetic-fault trap is set
-//   cipher DATA OUT    once the file OUT.go exists: encrypts DATA into OUT, writes the status to
-//                      OUT.status, then waits
+//   cipher DATA OUT    writes the program thread's id to OUT.tid; once the file OUT.go exists:
+//                      encrypts DATA into OUT, writes the status to OUT.status, then waits
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -162,6 +164,8 @@ void ProbeMain() {
     if (mode == "cipher") {
         platform::SetGlobalErrorTrap(true);
         cipher::FillSharedTables();
+        // The program thread's id, for a tracer that holds this thread alone.
+        WriteFile(Arg(3) + ".tid", std::to_string(::gettid()));
         while (!std::filesystem::exists(Arg(3) + ".go"))
             Sleep(10);
         const int status =

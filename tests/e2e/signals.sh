@@ -25,10 +25,11 @@ if strace -f -o /dev/null true 2>/dev/null; then
         mkdir -p "$run"
         echo "the old output" >"$run/out.bin"
         start_mid_write "$run"
-        tracer=$LAST_PID
-        kill -"$signal" "$MID_WRITE_PID"
-        ends_within "$tracer" 50 || fail "the probe did not end on SIG$signal mid-write"
-        wait "$tracer" 2>/dev/null || true
+        probe=$LAST_PID
+        kill -"$signal" "$probe"
+        ends_within "$probe" 50 || fail "the probe did not end on SIG$signal mid-write"
+        wait "$probe" && status=0 || status=$?
+        ((status == 128 + $(kill -l "$signal"))) || fail "SIG$signal ended the probe with status $status"
         [[ $(names_in "$run") == $'data.bin\nout.bin\nout.bin.go' ]] ||
             fail "SIG$signal mid-write left: $(names_in "$run" | tr '\n' ' ')"
         [[ $(cat "$run/out.bin") == "the old output" ]] || fail "SIG$signal changed the old output"
