@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -166,6 +167,9 @@ class DurableFileTest : public ::testing::Test {
         ::chmod(dir_.c_str(), 0755);  // the stand-in users must reach their folders
     }
     void TearDown() override {
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
+            ::umount2(it->c_str(), MNT_DETACH);
+        }
         std::error_code ignored;
         for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
             if (entry.is_directory() && !entry.is_symlink()) {
@@ -174,7 +178,20 @@ class DurableFileTest : public ::testing::Test {
         }
         fs::remove_all(dir_, ignored);
     }
+    // A file mounted over the name `out.bin` in `root`; empty where mounting is refused.
+    fs::path BindMounted(const fs::path& root) {
+        WriteAll(root / "source.bin", kOld);
+        WriteAll(root / "out.bin", "");
+        if (::mount((root / "source.bin").c_str(), (root / "out.bin").c_str(), nullptr, MS_BIND,
+                    nullptr) != 0) {
+            return {};
+        }
+        mounts_.push_back(root / "out.bin");
+        return root / "out.bin";
+    }
+
     fs::path dir_;
+    std::vector<fs::path> mounts_;
 };
 
 struct Case {
@@ -266,6 +283,8 @@ TEST_F(DurableFileTest, AReplacedOutputIsWhatTruncatingAndWritingGives) {
          },
          root, Way::Replace},
         {"new file", [](const fs::path& r) { return r / "new.bin"; }, root, Way::Replace},
+        {"a file mounted over the name", [this](const fs::path& r) { return BindMounted(r); }, root,
+         Way::InPlace},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -277,7 +296,8 @@ TEST_F(DurableFileTest, AReplacedOutputIsWhatTruncatingAndWritingGives) {
         const fs::path out = c.make(replaced);
         const fs::path twin = c.make(truncated);
         if (out.empty() || twin.empty()) {
-            std::cout << "case '" << c.what << "' not run: setfacl is missing\n";
+            std::cout << "case '" << c.what
+                      << "' not run: setfacl is missing or mounting refused\n";
             continue;
         }
         ASSERT_EQ(RunAs(c.writer, [&] { return TruncateAndWrite(twin, kNew); }), 0);
