@@ -148,6 +148,10 @@ class OutputFaultsTest : public ::testing::Test {
     }
 
     void EveryCallFails(const std::string& old, bool named) {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the sanitizer runtime makes system calls of its own (pipes, writes) "
+                        "inside the request; the plain build fails every call of its own";
+#endif
         const auto reset = [&] {
             for (const auto& entry : fs::directory_iterator(dir_)) {
                 if (entry.path() != data_) {
