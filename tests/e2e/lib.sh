@@ -138,7 +138,7 @@ count_colour() {
 }
 
 # Starts the probe encrypting 1 MB from $1/data.bin into $1/out.bin with the save's fsync held
-# for 2 s by strace, attached to the program thread alone (so that signals and the window's
+# for 4 s by strace, attached to the program thread alone (so that signals and the window's
 # close reach the probe's other threads at once), and returns once the probe holds the new
 # content's file (it has no name yet: it shows among the probe's descriptors as "(deleted)").
 # The probe's PID lands in LAST_PID and MID_WRITE_PID, its window in MID_WRITE_WINDOW. The
@@ -156,13 +156,15 @@ start_mid_write() {
     thread=$(cat "$1/out.bin.tid")
     rm "$1/out.bin.tid"
     # Once attached, the thread shows its tracer.
-    start strace -o "$T/mid-write.trace" -p "$thread" -e trace=fsync -e inject=fsync:delay_enter=2000000
-    for ((i = 0; i < 100; i++)); do
+    start strace -o "$T/mid-write.trace" -p "$thread" -e trace=fsync -e inject=fsync:delay_enter=4000000
+    for ((i = 0; i < 500; i++)); do
         [[ $(awk '/TracerPid/ {print $2}' "/proc/$MID_WRITE_PID/task/$thread/status" 2>/dev/null) != 0 ]] && break
         sleep 0.02
     done
+    [[ $(awk '/TracerPid/ {print $2}' "/proc/$MID_WRITE_PID/task/$thread/status") != 0 ]] ||
+        fail "strace did not attach to the probe's program thread"
     touch "$1/out.bin.go"
-    for ((i = 0; i < 100; i++)); do
+    for ((i = 0; i < 500; i++)); do
         holds_unnamed_file "$MID_WRITE_PID" "$1" && break
         sleep 0.02
     done

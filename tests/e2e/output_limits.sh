@@ -18,6 +18,8 @@ for case in replace new; do
     start bash -c 'trap - XFSZ; ulimit -f 200; exec "$@"' limit "$QC_PROBE" cipher "$run/data.bin" "$run/out.bin"
     probe=$LAST_PID
     wait_window "QC probe cipher" >/dev/null
+    wait_file "$run/out.bin.tid"
+    rm "$run/out.bin.tid"
     touch "$run/out.bin.go"
     wait_file "$run/out.bin.status" 400
     kill -0 "$probe" 2>/dev/null || fail "the file-size limit killed the probe ($case)"
