@@ -52,7 +52,7 @@ if start_mid_write "$T/run"; then
     probe=$LAST_PID
     W=$MID_WRITE_WINDOW
     "$QC_SEND_CLOSE" "$W"
-    ends_within "$probe" 100 || fail "the probe did not end when closed mid-write"
+    mid_write_ends 100 || fail "the probe did not end when closed mid-write"
     [[ $(names_in "$T/run") == $'data.bin\nout.bin.go' ]] ||
         fail "the window closing left: $(names_in "$T/run" | tr '\n' ' ')"
 else

@@ -138,12 +138,11 @@ count_colour() {
 }
 
 # Starts the probe encrypting 1 MB from $1/data.bin into $1/out.bin with the save's fsync held
-# for 4 s by strace, attached to the program thread alone (so that signals and the window's
+# for 30 s by strace, attached to the program thread alone (so that signals and the window's
 # close reach the probe's other threads at once), and returns once the probe holds the new
 # content's file (it has no name yet: it shows among the probe's descriptors as "(deleted)").
-# The probe's PID lands in LAST_PID and MID_WRITE_PID, its window in MID_WRITE_WINDOW. The
-# probe only vanishes once the tracer lets its held thread go. Returns 1 where strace cannot
-# trace.
+# The probe's PID lands in LAST_PID and MID_WRITE_PID, the tracer's in MID_WRITE_TRACER, the
+# probe's window in MID_WRITE_WINDOW. Returns 1 where strace cannot trace.
 start_mid_write() {
     strace -o /dev/null true 2>/dev/null || return 1
     mkdir -p "$1"
@@ -156,7 +155,8 @@ start_mid_write() {
     thread=$(cat "$1/out.bin.tid")
     rm "$1/out.bin.tid"
     # Once attached, the thread shows its tracer.
-    start strace -o "$T/mid-write.trace" -p "$thread" -e trace=fsync -e inject=fsync:delay_enter=4000000
+    start strace -o "$T/mid-write.trace" -p "$thread" -e trace=fsync -e inject=fsync:delay_enter=30000000
+    MID_WRITE_TRACER=$LAST_PID
     for ((i = 0; i < 500; i++)); do
         [[ $(awk '/TracerPid/ {print $2}' "/proc/$MID_WRITE_PID/task/$thread/status" 2>/dev/null) != 0 ]] && break
         sleep 0.02
@@ -174,11 +174,21 @@ start_mid_write() {
 
 # True when process $1 holds a file of folder $2 that has no name (an unnamed temporary file).
 holds_unnamed_file() {
-    local fd
-    for fd in /proc/"$1"/fd/*; do
-        [[ $(readlink "$fd" 2>/dev/null) == "$2"/*" (deleted)" ]] && return 0
+    [[ -n $(find "/proc/$1/fd" -lname "$2/* (deleted)" 2>/dev/null) ]]
+}
+
+# True when the probe of start_mid_write ends within $1 tenths of a second. It has ended once
+# its main thread is gone (a zombie); the tracer is then ended, which lets the held thread go,
+# so that the probe vanishes and its status can be waited for.
+mid_write_ends() {
+    local i state=
+    for ((i = 0; i < $1; i++)); do
+        state=$(awk '/^State:/ {print $2}' "/proc/$MID_WRITE_PID/status" 2>/dev/null) || state=
+        [[ -z $state || $state == Z || $state == X ]] && break
+        sleep 0.1
     done
-    return 1
+    kill "$MID_WRITE_TRACER" 2>/dev/null || true
+    [[ -z $state || $state == Z || $state == X ]]
 }
 
 # The names in folder $1, one a line, hidden ones included.

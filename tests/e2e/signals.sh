@@ -27,7 +27,7 @@ if strace -f -o /dev/null true 2>/dev/null; then
         start_mid_write "$run"
         probe=$LAST_PID
         kill -"$signal" "$probe"
-        ends_within "$probe" 100 || fail "the probe did not end on SIG$signal mid-write"
+        mid_write_ends 100 || fail "the probe did not end on SIG$signal mid-write"
         wait "$probe" && status=0 || status=$?
         ((status == 128 + $(kill -l "$signal"))) || fail "SIG$signal ended the probe with status $status"
         [[ $(names_in "$run") == $'data.bin\nout.bin\nout.bin.go' ]] ||
