@@ -195,3 +195,126 @@ mid_write_ends() {
 names_in() {
     (cd "$1" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
 }
+
+# --- Keys, clipboard and the screen read back as text (built-in font) ---
+
+# Ends the test as skipped, naming the tool, when one of the tools $@ is missing.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIPPED: $(basename "$0" .sh) needs $tool" >&2
+            exit 77
+        fi
+    done
+}
+
+# The line editor reads at most 30 keys a second from a queue of 15: type at a pace it keeps
+# up with.
+send_text() {
+    xdotool type --delay 60 "$1"
+    sleep 0.1
+}
+
+# Key names as xdotool has them (Left, Home, ctrl+x, ...), one after another.
+send_keys() {
+    local k
+    for k in "$@"; do
+        xdotool key "$k"
+        sleep 0.07
+    done
+    sleep 0.1
+}
+
+# Puts the bytes of file $1 on the clipboard (xclip owns it until the test ends) and waits
+# until they can be read back.
+set_clipboard() {
+    start xclip -quiet -selection clipboard -i "$1"
+    local i
+    for ((i = 0; i < 100; i++)); do
+        timeout 10 xclip -selection clipboard -o 2>/dev/null | cmp -s - "$1" && return 0
+        sleep 0.05
+    done
+    fail "the clipboard does not hold $1"
+}
+
+# Reads the screen of window $1 back into $2.txt (the characters, a line per row), $2.col (each
+# cell's colour as a digit of the palette, "." for an empty cell) and $2.cur (the cursor's row
+# and column when seen). Shots are taken until one differs from the first (the cursor blinks),
+# so that the cursor is on in one of the two and off in the other.
+read_screen() {
+    local i
+    # The interpreter itself, not a version manager's launcher in front of it (seconds a call).
+    : "${SCREEN_PYTHON:=$(python3 -c 'import sys; print(sys.executable)')}"
+    import -window "$1" -depth 8 "$2.1.ppm"
+    for ((i = 0; i < 6; i++)); do
+        sleep 0.05
+        import -window "$1" -depth 8 "$2.2.ppm"
+        cmp -s "$2.1.ppm" "$2.2.ppm" || break
+    done
+    "$SCREEN_PYTHON" "$(dirname "${BASH_SOURCE[0]}")/screen_text.py" "${QC_GLYPHS:?}" "$2" "$2".{1,2}.ppm ||
+        fail "cannot read the screen back"
+    rm -f "$2".{1,2}.ppm
+    if [[ -n ${QC_SHOTS:-} && -d $QC_SHOTS ]]; then
+        cp "$2.txt" "$QC_SHOTS/$(basename "$0" .sh)-$(basename "$2").txt"
+    fi
+}
+
+# Row $2 of the screen read into $1, without its trailing blanks.
+screen_row() {
+    sed -n "${2}p" "$1.txt" | sed 's/ *$//'
+}
+
+# The colour digits of $4 cells of row $2 from column $3 on.
+screen_colours() {
+    sed -n "${2}p" "$1.col" | cut -c "$3-$(($3 + $4 - 1))"
+}
+
+# The number of the last row of the screen read into $1 that is not blank (0 when all are).
+last_row() {
+    awk '/[^ ]/ {n = NR} END {print n + 0}' "$1.txt"
+}
+
+# The cursor's "ROW COLUMN" on the screen read into $1, empty when no shot showed it.
+screen_cursor() {
+    cat "$1.cur"
+}
+
+# Reads window $1 into $2 until the last row that is not blank reads $3 (trailing blanks
+# aside) and, when $4 is given, the cursor stands in column $4 of it; that row's number lands
+# in ROW. Fails with the screen's last rows after about 8 s.
+wait_last_row() {
+    local i
+    for ((i = 0; i < 12; i++)); do
+        read_screen "$1" "$2"
+        ROW=$(last_row "$2")
+        if [[ $(screen_row "$2" "$ROW") == "$3" ]] &&
+            [[ -z ${4:-} || $(screen_cursor "$2") == "$ROW $4" ]]; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "expected the last row to read '$3'${4:+ with the cursor in column $4}; the screen ends with:
+$(sed 's/ *$//' "$2.txt" | awk '/[^ ]/ {n = NR} {line[NR] = $0} END {for (i = (n > 8 ? n - 7 : 1); i <= n; i++) printf "%2d|%s|\n", i, line[i]}')
+cursor: $(screen_cursor "$2")"
+}
+
+# Fails unless row $2 of the screen read into $1 reads $3 (trailing blanks aside).
+expect_row() {
+    local got
+    got=$(screen_row "$1" "$2")
+    [[ $got == "$3" ]] || fail "row $2 reads '$got', expected '$3'"
+}
+
+# Fails unless the $4 cells of row $2 from column $3 on have colour digits $5 (one digit: all
+# lit cells in that colour, blanks aside; several: exactly those).
+expect_colours() {
+    local got
+    got=$(screen_colours "$1" "$2" "$3" "$4")
+    if ((${#5} == 1)); then
+        [[ ${got//[.$5]/} == "" && $got == *"$5"* ]] ||
+            fail "row $2, columns $3..$(($3 + $4 - 1)): colours '$got', expected all '$5'"
+    else
+        [[ $got == "$5" ]] || fail "row $2, columns $3..$(($3 + $4 - 1)): colours '$got', expected '$5'"
+    fi
+}
