@@ -21,14 +21,9 @@ W=$(wait_window "Quandrelle Cypher - Morvallen variation")
 xdotool windowfocus --sync "$W"
 
 # The mode prompt stands in row 18, after the banner and two blank lines.
-for ((i = 0; i < 15; i++)); do
-    shot "$W" "$T/start.png"
-    (($(count_colour "$T/start.png" "#AAAAAA" 160x16+0+272) > 0)) && break
-    sleep 0.1
-done
-if (($(count_colour "$T/start.png" "#AAAAAA" 160x16+0+272) == 0)); then
-    fail "no mode prompt in row 18"
-fi
+S=$T/screen
+wait_last_row "$W" "$S" "Encrypt or Decrypt (E, D | ESC = Quit):" 41
+((ROW == 18)) || fail "the mode prompt stands in row $ROW"
 
 # The editor reads at most 30 keys a second from a queue of 15: type at a pace it keeps up with.
 typed() { xdotool type --delay 60 "$1"; }
@@ -48,6 +43,7 @@ for ((i = 0; i < 100; i++)); do
     sleep 0.05
 done
 key ctrl+v
+wait_last_row "$W" "$S" "Cypher Key: Top Secret Example Cypher Key" 42 # pasted: the case kept
 key Return
 typed data.txt
 key Return
@@ -60,11 +56,20 @@ done
 [[ $(stat -c %s "$T/program/data.quandrelle") == $(stat -c %s "$T/program/data.txt") ]] ||
     fail "the encrypted file is not as long as the data"
 ! cmp -s "$T/program/data.quandrelle" "$T/program/data.txt" || fail "encryption changed nothing"
-sleep 0.5
+# The run's report, a blank line and the next mode prompt after two more.
+wait_last_row "$W" "$S" "Encrypt or Decrypt (E, D | ESC = Quit):" 41
+expect_row "$S" $((ROW - 3)) ""
+[[ $(screen_row "$S" $((ROW - 4))) =~ ^"Processing time in seconds = "[.0-9]+$ ]] ||
+    fail "row $((ROW - 4)) reads '$(screen_row "$S" $((ROW - 4)))'"
+expect_row "$S" $((ROW - 5)) "File Encrypted."
+[[ $(screen_row "$S" $((ROW - 7))) =~ ^"Encrypting file..."\*+$ ]] ||
+    fail "row $((ROW - 7)) reads '$(screen_row "$S" $((ROW - 7)))'"
+expect_row "$S" $((ROW - 9)) "Output filename: data.quandrelle"
 
 typed d
 key Return
 key Up # the previous key
+wait_last_row "$W" "$S" "Cypher Key: Top Secret Example Cypher Key" 42
 key ctrl+c
 for ((i = 0; i < 100; i++)); do
     timeout 10 xclip -selection clipboard -o 2>/dev/null | cmp -s - "$T/key.txt" && break
@@ -74,6 +79,7 @@ timeout 10 xclip -selection clipboard -o | cmp -s - "$T/key.txt" || fail "Ctrl+C
 key Return
 typed data
 key Return # decrypting, "data" is found as data.quandrelle
+wait_last_row "$W" "$S" "Output filename: data.decrypted" 32
 key Return # the offered name, data.decrypted
 wait_file "$T/program/data.decrypted" 200
 for ((i = 0; i < 100; i++)); do
@@ -81,10 +87,14 @@ for ((i = 0; i < 100; i++)); do
     sleep 0.05
 done
 cmp "$T/program/data.decrypted" "$T/program/data.txt" || fail "decryption did not restore the data"
-shot "$W" "$T/dialogue.png"
+wait_last_row "$W" "$S" "Encrypt or Decrypt (E, D | ESC = Quit):" 41
+expect_row "$S" $((ROW - 5)) "File Decrypted."
+[[ $(screen_row "$S" $((ROW - 7))) =~ ^"Decrypting file..."\*+$ ]] ||
+    fail "row $((ROW - 7)) reads '$(screen_row "$S" $((ROW - 7)))'"
 
 key Escape
-sleep 0.3
+wait_last_row "$W" "$S" "Press any key to continue"
+((ROW == 40)) || fail "the closing prompt stands in row $ROW"
 key space
 ends_within "$pid" 50 || fail "the program did not end after ESC and a key"
 wait "$pid" && status=0 || status=$?
