@@ -318,3 +318,32 @@ expect_colours() {
         [[ $got == "$5" ]] || fail "row $2, columns $3..$(($3 + $4 - 1)): colours '$got', expected '$5'"
     fi
 }
+
+MODE_PROMPT="Encrypt or Decrypt (E, D | ESC = Quit):"
+
+# Starts a copy of the program from its own folder $T/program (the working folder, where the
+# tests put their files) with the built-in font, and waits for its window. Sets PROGRAM_PID, W
+# (the window) and S (where the screen is read into).
+start_program() {
+    mkdir -p "$T/program"
+    cp "$QC_PROGRAM" "$T/program/program"
+    start_in "$T/program" "$T/program/program"
+    PROGRAM_PID=$LAST_PID
+    W=$(wait_window "Quandrelle Cypher - Morvallen variation")
+    wait_size "$W" 800x640
+    xdotool windowfocus --sync "$W"
+    S=$T/screen
+}
+
+# ESC at the mode prompt, the closing prompt on the last row, a key: the program ends with
+# status 0.
+quit_program() {
+    send_keys Escape
+    wait_last_row "$W" "$S" "Press any key to continue"
+    ((ROW == 40)) || fail "the closing prompt stands in row $ROW"
+    send_keys space
+    ends_within "$PROGRAM_PID" 50 || fail "the program did not end after ESC and a key"
+    local status
+    wait "$PROGRAM_PID" && status=0 || status=$?
+    ((status == 0)) || fail "the program ended with status $status"
+}

@@ -6,14 +6,7 @@ source "$(dirname "$0")/lib.sh"
 require_tools python3 xdotool xclip import
 start_display
 
-mkdir -p "$T/program"
-cp "$QC_PROGRAM" "$T/program/program"
-start_in "$T/program" "$T/program/program"
-pid=$LAST_PID
-W=$(wait_window "Quandrelle Cypher - Morvallen variation")
-wait_size "$W" 800x640
-xdotool windowfocus --sync "$W"
-S=$T/screen
+start_program
 
 PROMPT="Data file to encrypt or decrypt:"
 F=34 # the field's first column, right after the prompt and its blank
@@ -21,7 +14,7 @@ field() { # the prompt row as it must read with $1 in the field
     echo "$PROMPT${1:+ $1}"
 }
 
-wait_last_row "$W" "$S" "Encrypt or Decrypt (E, D | ESC = Quit):" 41
+wait_last_row "$W" "$S" "$MODE_PROMPT" 41
 send_text e
 send_keys Return
 wait_last_row "$W" "$S" "Cypher Key:" 13
@@ -118,16 +111,10 @@ expect_row "$S" $((ROW - 3)) "${digits:79}"
 
 # ESC abandons the request: the mode prompt follows after the cycle's two blank lines.
 send_keys Escape
-wait_last_row "$W" "$S" "Encrypt or Decrypt (E, D | ESC = Quit):" 41
+wait_last_row "$W" "$S" "$MODE_PROMPT" 41
 prompt_row=$ROW
 for ((r = prompt_row - 2; r < prompt_row; r++)); do expect_row "$S" $r ""; done
 expect_row "$S" $((prompt_row - 3)) "$PROMPT"
 
-send_keys Escape
-wait_last_row "$W" "$S" "Press any key to continue"
-((ROW == 40)) || fail "the closing prompt stands in row $ROW"
-send_keys space
-ends_within "$pid" 50 || fail "the program did not end after ESC and a key"
-wait "$pid" && status=0 || status=$?
-((status == 0)) || fail "status $status"
+quit_program
 echo "line_edit: ok"
