@@ -2,8 +2,10 @@
 # The previous request's messages at the start of the next cycle, read back from the window: a
 # short key's warning in two lines, a blank key's error and a long key's in light red; the
 # run's report lines before them.
+# Some fifty screens are read back, each taking a second or so on a busy machine.
+# ctest timeout: 300
 source "$(dirname "$0")/lib.sh"
-require_tools python3 xdotool xclip import
+require_tools python3 xdotool xclip
 start_display
 start_program
 P=$T/program

@@ -4,8 +4,10 @@
 # the later prompts abandoning the request without a trace, and ESC at the mode prompt, after a
 # mode letter, ending the program through the closing prompt. The key, shown in its field, is
 # written nowhere else.
+# Some fifty screens are read back, each taking a second or so on a busy machine.
+# ctest timeout: 300
 source "$(dirname "$0")/lib.sh"
-require_tools python3 xdotool xclip import
+require_tools python3 xdotool xclip
 start_display
 start_program
 P=$T/program

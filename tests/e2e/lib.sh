@@ -240,21 +240,13 @@ set_clipboard() {
 
 # Reads the screen of window $1 back into $2.txt (the characters, a line per row), $2.col (each
 # cell's colour as a digit of the palette, "." for an empty cell) and $2.cur (the cursor's row
-# and column when seen). Shots are taken until one differs from the first (the cursor blinks),
-# so that the cursor is on in one of the two and off in the other.
+# and column when seen). The reader shoots the window until a shot differs from the first (the
+# cursor blinks), so that the cursor is on in one of the two and off in the other.
 read_screen() {
-    local i
     # The interpreter itself, not a version manager's launcher in front of it (seconds a call).
     : "${SCREEN_PYTHON:=$(python3 -c 'import sys; print(sys.executable)')}"
-    import -window "$1" -depth 8 "$2.1.ppm"
-    for ((i = 0; i < 6; i++)); do
-        sleep 0.05
-        import -window "$1" -depth 8 "$2.2.ppm"
-        cmp -s "$2.1.ppm" "$2.2.ppm" || break
-    done
-    "$SCREEN_PYTHON" "$(dirname "${BASH_SOURCE[0]}")/screen_text.py" "${QC_GLYPHS:?}" "$2" "$2".{1,2}.ppm ||
+    "$SCREEN_PYTHON" "$(dirname "${BASH_SOURCE[0]}")/screen_text.py" "${QC_GLYPHS:?}" "$2" --window "$1" ||
         fail "cannot read the screen back"
-    rm -f "$2".{1,2}.ppm
     if [[ -n ${QC_SHOTS:-} && -d $QC_SHOTS ]]; then
         cp "$2.txt" "$QC_SHOTS/$(basename "$0" .sh)-$(basename "$2").txt"
     fi

@@ -2,8 +2,10 @@
 # The line editor in the program's window, driven by real key events at the data-file prompt:
 # every edit is read back from the screen (the field's characters, their colours and the
 # cursor), and the text the editor returned is the one the prompt then reports as missing.
+# Some fifty screens are read back, each taking a second or so on a busy machine.
+# ctest timeout: 300
 source "$(dirname "$0")/lib.sh"
-require_tools python3 xdotool xclip import
+require_tools python3 xdotool xclip
 start_display
 
 start_program
