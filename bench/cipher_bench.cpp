@@ -18,6 +18,7 @@
 
 #include "cipher/dataset_buffer.h"
 #include "cipher/fast_run.h"
+#include "cipher/worker_pool.h"
 #include "cipher/operations_list.h"
 #include "cipher/process_cypher.h"
 #include "cipher/processing_run.h"

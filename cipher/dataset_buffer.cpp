@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "cipher/fast_run.h"
+#include "cipher/worker_pool.h"
 
 namespace cipher {
 namespace {

@@ -15,6 +15,7 @@
 
 #include "cipher/dataset_buffer.h"
 #include "cipher/fast_run_plan.h"
+#include "cipher/worker_pool.h"
 #include "cipher/operations_list.h"
 #include "cipher/processing_run.h"
 #include "cipher/shared_state.h"
@@ -123,6 +124,9 @@ TEST_F(FastRunTest, PlansOfEveryPhaseCoverTheirPeriodAndPairTheRotatingBytes) {
                 for (bool decrypt : {false, true}) {
                     fastrun::BuildPeriodPlan(*plan, op, sel, 0xDEADBEEF, decrypt, phase);
                     ASSERT_TRUE(plan->avx512.usable) << op << " " << sel << " " << phase;
+                    // The block kernels take every period that starts on a whole block.
+                    ASSERT_EQ(plan->blocks.usable, phase % 8 == 0)
+                        << op << " " << sel << " " << phase;
                     int end = 0;
                     for (const auto& g : plan->groups) {
                         ASSERT_EQ(g.offset, end);

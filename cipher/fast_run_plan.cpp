@@ -1,0 +1,295 @@
+#include "cipher/fast_run_plan.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cipher::fastrun {
+namespace {
+
+constexpr std::uint32_t Mask(int bits) {
+    return bits >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << bits) - 1;
+}
+
+}  // namespace
+
+LaneOps MakeLaneOps(int sel, int oper, std::uint32_t opValue) {
+    const SelectorShape& shape = kSelectorShapes[sel];
+    const int w = shape.fieldBits;
+    const std::uint32_t wm = Mask(w);
+    // The operand of each field: bits 4-7 of the value for the high nybble, bits 0-3 for the
+    // low one, the low w bits otherwise. A rotation's count comes from the first field's
+    // operand, so both nybbles of kBothNybbles turn by the same count.
+    auto operandAt = [&](int p) { return w == 4 ? (opValue >> p) & wm : opValue & wm; };
+    LaneOps o;
+    o.K = Mask(shape.laneBits);
+    // The kept nybble of the single-nybble selectors: its top bit stops the add's carry.
+    if (sel == kNybbleHi)
+        o.H = 0x08;
+    if (sel == kNybbleLo)
+        o.H = 0x80;
+    const std::uint32_t rotOperand = operandAt(shape.fieldShift);
+    for (int i = 0; i < shape.fields; ++i) {
+        const int p = shape.fieldShift - i * w;
+        const std::uint32_t u = operandAt(p);
+        const std::uint32_t fm = wm << p;
+        o.H |= std::uint32_t{1} << (p + w - 1);
+        switch (oper) {
+            case kAdd:
+                o.C |= (u & wm) << p;
+                break;
+            case kSubtract:
+                o.C |= ((0u - u) & wm) << p;
+                break;
+            case kNegate:  // the complement plus one
+                o.A |= fm;
+                o.C |= std::uint32_t{1} << p;
+                break;
+            case kComplement:
+                o.A |= fm;
+                break;
+            case kXor:
+                o.A |= (u & wm) << p;
+                break;
+            default: {  // the rotations and kSwap, all as a rotation to the left
+                int count = static_cast<int>(rotOperand & static_cast<std::uint32_t>(w - 1));
+                if (count == 0)
+                    count = 1;
+                const int n = oper == kRotateLeft    ? count
+                              : oper == kRotateRight ? w - count
+                                                     : w / 2;
+                o.K &= ~fm;
+                o.M1 |= fm & ~Mask(p + n);
+                o.M2 |= Mask(n) << p;
+                o.n = static_cast<std::uint32_t>(n);
+                o.m = static_cast<std::uint32_t>(w - n);
+                break;
+            }
+        }
+    }
+    return o;
+}
+
+void MakeLaneOpsTable(LaneOpsTable& table, std::uint32_t opValue) {
+    for (int sel = 0; sel < 8; ++sel) {
+        for (int oper = 0; oper < 8; ++oper)
+            table.ops[sel][oper] = MakeLaneOps(sel, oper, opValue);
+    }
+}
+
+namespace {
+
+// Lanes 0 and 1 of a block take its longs; lanes 2 and 3 a word each in their low half and two
+// bytes above it. Rotating bytes go to the lane with fewer rotating groups, so that no lane
+// has more than two (a block has three).
+void BuildBlockTables(PeriodPlan& plan, std::int64_t firstGroup) {
+    BlockTables& v = plan.blocks;
+    v.usable = firstGroup % kBlockGroups == 0;
+    if (!v.usable)
+        return;
+    std::memset(v.expand, 0x80, sizeof v.expand);
+    std::memset(v.compact, 0x80, sizeof v.compact);
+    for (int i = 0; i < kPeriodLanes; ++i) {
+        v.a[i] = v.h[i] = v.cNoTop[i] = v.ac[i] = v.k[i] = 0;
+        v.n1[i] = v.m1[i] = v.l1[i] = v.r1[i] = 0;
+        v.n2[i] = v.m2[i] = v.l2[i] = v.r2[i] = 0;
+    }
+    int rotating = 0;
+    for (int b = 0; b < kPeriodBlocks; ++b) {
+        const int blockStart = b * kBlockBytes;
+        int longs[2], words[2], bytes[4];
+        int nLong = 0, nWord = 0, nByte = 0;
+        for (int i = b * kBlockGroups; i < (b + 1) * kBlockGroups; ++i) {
+            const PlanGroup& g = plan.groups[i];
+            if (g.offset < blockStart || g.offset + g.size > blockStart + kBlockBytes) {
+                v.usable = false;
+                return;
+            }
+            if (g.rotates && rotating < kRotatingPerPeriod)
+                v.rotating[rotating++] = g;
+            if (g.size == 4 && nLong < 2) {
+                longs[nLong++] = i;
+            } else if (g.size == 2 && nWord < 2) {
+                words[nWord++] = i;
+            } else if (g.size == 1 && nByte < 4) {
+                bytes[nByte++] = i;
+            } else {
+                v.usable = false;
+                return;
+            }
+        }
+        if (nLong != 2 || nWord != 2 || nByte != 4) {
+            v.usable = false;
+            return;
+        }
+        int rotatingIn[kBlockLanes] = {};
+        int usedBits[kBlockLanes] = {};
+        auto place = [&](int groupIndex, int lane) {
+            const PlanGroup& g = plan.groups[groupIndex];
+            const int at = usedBits[lane];
+            usedBits[lane] += 8 * g.size;
+            const int li = b * kBlockLanes + lane;
+            for (int k = 0; k < g.size; ++k) {
+                const int canon = lane * 4 + at / 8 + k;
+                const int src = g.offset - blockStart + g.size - 1 - k;
+                v.expand[b][canon] = static_cast<std::uint8_t>(src);
+                v.compact[b][src] = static_cast<std::uint8_t>(canon);
+            }
+            const LaneOps& o = g.ops;
+            v.a[li] |= o.A << at;
+            v.h[li] |= o.H << at;
+            v.cNoTop[li] |= (o.C & ~o.H) << at;
+            v.ac[li] |= (o.A ^ o.C) << at;
+            v.k[li] |= o.K << at;
+            if (g.rotates) {
+                const bool second = rotatingIn[lane]++ > 0;
+                (second ? v.n2 : v.n1)[li] = o.n;
+                (second ? v.m2 : v.m1)[li] = o.m;
+                (second ? v.l2 : v.l1)[li] = o.M1 << at;
+                (second ? v.r2 : v.r1)[li] = o.M2 << at;
+            }
+        };
+        place(longs[0], 0);
+        place(longs[1], 1);
+        place(words[0], 2);
+        place(words[1], 3);
+        // Rotating bytes first, each to the lane with fewer rotating groups and room left.
+        std::stable_sort(bytes, bytes + 4, [&](int x, int y) {
+            return plan.groups[x].rotates && !plan.groups[y].rotates;
+        });
+        for (int i : bytes) {
+            int lane = rotatingIn[2] <= rotatingIn[3] ? 2 : 3;
+            if (usedBits[lane] == 32)
+                lane = 5 - lane;
+            place(i, lane);
+        }
+        if (rotatingIn[2] > 2 || rotatingIn[3] > 2) {
+            v.usable = false;
+            return;
+        }
+    }
+    v.usable = rotating == kRotatingPerPeriod;
+    v.secondPair = false;
+    for (int i = 0; i < kPeriodLanes; ++i)
+        v.secondPair = v.secondPair || v.n2[i] != 0;
+}
+
+}  // namespace
+
+void BuildPeriodPlan(PeriodPlan& plan, int keyOperator, int keyOperand, std::uint32_t opValue,
+                     bool decrypt, std::int64_t firstGroup, bool blockTables,
+                     const LaneOpsTable* table) {
+    int offset = 0;
+    int longs[16], words[16], rotBytes[32], keptBytes[32];
+    int nLong = 0, nWord = 0, nRot = 0, nKept = 0;
+    for (int i = 0; i < kPeriodGroups; ++i) {
+        const std::int64_t g = firstGroup + i;
+        const int sel = SelectorOf(keyOperand, g);
+        const int op = OperatorOf(keyOperator, g);
+        const int oper = decrypt ? InverseOperator(op) : op;
+        PlanGroup& pg = plan.groups[i];
+        pg.offset = static_cast<std::uint8_t>(offset);
+        pg.size = static_cast<std::uint8_t>(GroupBytes(sel));
+        pg.rotates = Rotates(oper);
+        pg.ops = table != nullptr ? table->ops[sel][oper] : MakeLaneOps(sel, oper, opValue);
+        offset += pg.size;
+        if (pg.size == 4 && nLong < 16) {
+            longs[nLong++] = i;
+        } else if (pg.size == 2 && nWord < 16) {
+            words[nWord++] = i;
+        } else if (pg.size == 1) {
+            (pg.rotates ? rotBytes[nRot++] : keptBytes[nKept++]) = i;
+        }
+    }
+
+    // AVX-512 tables.
+    Avx512Tables& t = plan.avx512;
+    t.usable =
+        offset == kPeriodBytes && nLong == 16 && nWord == 16 && nRot + nKept == 32 && nRot <= 16;
+    if (t.usable) {
+        std::uint8_t out[128];
+        for (int j = 0; j < 16; ++j) {
+            const PlanGroup& g = plan.groups[longs[j]];
+            for (int b = 0; b < 4; ++b) {
+                t.inLong[4 * j + b] = static_cast<std::uint8_t>(g.offset + 3 - b);
+                out[g.offset + 3 - b] = static_cast<std::uint8_t>(4 * j + b);
+            }
+            t.longA[j] = g.ops.A;
+            t.longC[j] = g.ops.C;
+            t.longRot[j] = g.rotates ? g.ops.n : 0;
+        }
+        auto setLane = [&](int lane, const LaneOps& o, const LaneOps& o2) {
+            auto pack = [](std::uint32_t low, std::uint32_t high) {
+                return static_cast<std::uint16_t>((low & 0xFF) | ((high & 0xFF) << 8));
+            };
+            t.a[lane] = pack(o.A, o2.A);
+            t.h[lane] = pack(o.H, o2.H);
+            t.cNoTop[lane] = pack(o.C & ~o.H, o2.C & ~o2.H);
+            t.ac[lane] = pack(o.A ^ o.C, o2.A ^ o2.C);
+            t.k[lane] = pack(o.K, o2.K);
+            t.m1[lane] = pack(o.M1, o2.M1);
+            t.m2[lane] = pack(o.M2, o2.M2);
+            // At most one of the pair rotates; put its counts on the lane.
+            const LaneOps& r = o2.n != 0 ? o2 : o;
+            t.n[lane] = static_cast<std::uint16_t>(r.n);
+            t.m[lane] = static_cast<std::uint16_t>(r.m);
+        };
+        for (int j = 0; j < 16; ++j) {
+            const PlanGroup& g = plan.groups[words[j]];
+            for (int b = 0; b < 2; ++b) {
+                t.inWordByte[2 * j + b] = static_cast<std::uint8_t>(g.offset + 1 - b);
+                out[g.offset + 1 - b] = static_cast<std::uint8_t>(64 + 2 * j + b);
+            }
+            const LaneOps& o = g.ops;
+            t.a[j] = static_cast<std::uint16_t>(o.A);
+            t.h[j] = static_cast<std::uint16_t>(o.H);
+            t.cNoTop[j] = static_cast<std::uint16_t>(o.C & ~o.H);
+            t.ac[j] = static_cast<std::uint16_t>(o.A ^ o.C);
+            t.k[j] = static_cast<std::uint16_t>(o.K);
+            t.m1[j] = static_cast<std::uint16_t>(o.M1);
+            t.m2[j] = static_cast<std::uint16_t>(o.M2);
+            t.n[j] = static_cast<std::uint16_t>(o.n);
+            t.m[j] = static_cast<std::uint16_t>(o.m);
+        }
+        // Pair every rotating byte with one that does not rotate.
+        int pairs[16][2];
+        int kept = 0;
+        for (int i = 0; i < 16; ++i) {
+            if (i < nRot) {
+                pairs[i][0] = rotBytes[i];
+                pairs[i][1] = keptBytes[kept++];
+            } else {
+                pairs[i][0] = keptBytes[kept++];
+                pairs[i][1] = keptBytes[kept++];
+            }
+        }
+        for (int i = 0; i < 16; ++i) {
+            const int lane = 16 + i;
+            const PlanGroup& g0 = plan.groups[pairs[i][0]];
+            const PlanGroup& g1 = plan.groups[pairs[i][1]];
+            t.inWordByte[2 * lane] = g0.offset;
+            t.inWordByte[2 * lane + 1] = g1.offset;
+            out[g0.offset] = static_cast<std::uint8_t>(64 + 2 * lane);
+            out[g1.offset] = static_cast<std::uint8_t>(64 + 2 * lane + 1);
+            setLane(lane, g0.ops, g1.ops);
+        }
+        std::memcpy(t.out0, out, 64);
+        std::memcpy(t.out1, out + 64, 64);
+        auto high = [](const std::uint8_t* index) {
+            std::uint64_t bits = 0;
+            for (int b = 0; b < 64; ++b)
+                bits |= std::uint64_t{index[b] >= 64} << b;
+            return bits;
+        };
+        t.inLongHigh = high(t.inLong);
+        t.inWordByteHigh = high(t.inWordByte);
+        t.out0High = high(t.out0);
+        t.out1High = high(t.out1);
+    }
+
+    // Block tables.
+    if (!blockTables && t.usable)
+        return;
+    BuildBlockTables(plan, firstGroup);
+}
+
+}  // namespace cipher::fastrun
