@@ -78,9 +78,9 @@ void MakeLaneOpsTable(LaneOpsTable& table, std::uint32_t opValue) {
 
 namespace {
 
-// Lanes 0 and 1 of a block take its longs; lanes 2 and 3 a word each in their low half and two
-// bytes above it. Rotating bytes go to the lane with fewer rotating groups, so that no lane
-// has more than two (a block has three).
+// Lanes of a block: its two longs, and a word and two bytes each in the other two. Rotating
+// bytes go to the lane with fewer rotating groups, so that no lane has more than two (a block
+// has three).
 void BuildBlockTables(PeriodPlan& plan, std::int64_t firstGroup) {
     BlockTables& v = plan.blocks;
     v.usable = firstGroup % kBlockGroups == 0;
@@ -88,12 +88,16 @@ void BuildBlockTables(PeriodPlan& plan, std::int64_t firstGroup) {
         return;
     std::memset(v.expand, 0x80, sizeof v.expand);
     std::memset(v.compact, 0x80, sizeof v.compact);
-    for (int i = 0; i < kPeriodLanes; ++i) {
-        v.a[i] = v.h[i] = v.cNoTop[i] = v.ac[i] = v.k[i] = 0;
-        v.n1[i] = v.m1[i] = v.l1[i] = v.r1[i] = 0;
-        v.n2[i] = v.m2[i] = v.l2[i] = v.r2[i] = 0;
-    }
-    int rotating = 0;
+    // Everything per lane of each block first (index 4 b + lane), gathered into quads below.
+    struct Lane {
+        std::uint32_t a = 0, aTop = 0, h = 0, c = 0, cNoTop = 0, k = 0;
+        std::uint32_t n[2] = {}, m[2] = {}, l[2] = {}, r[2] = {};
+        int rotating = 0;
+    };
+    Lane lanes[kPeriodLanes];
+    PlanGroup rotLongs[kRotatingPerPeriod], rotWords[kRotatingPerPeriod],
+        rotBytes[kRotatingPerPeriod];
+    int nRotLongs = 0, nRotWords = 0, nRotBytes = 0;
     for (int b = 0; b < kPeriodBlocks; ++b) {
         const int blockStart = b * kBlockBytes;
         int longs[2], words[2], bytes[4];
@@ -104,8 +108,6 @@ void BuildBlockTables(PeriodPlan& plan, std::int64_t firstGroup) {
                 v.usable = false;
                 return;
             }
-            if (g.rotates && rotating < kRotatingPerPeriod)
-                v.rotating[rotating++] = g;
             if (g.size == 4 && nLong < 2) {
                 longs[nLong++] = i;
             } else if (g.size == 2 && nWord < 2) {
@@ -116,18 +118,32 @@ void BuildBlockTables(PeriodPlan& plan, std::int64_t firstGroup) {
                 v.usable = false;
                 return;
             }
+            if (g.rotates) {
+                const int total = nRotLongs + nRotWords + nRotBytes;
+                if (total == kRotatingPerPeriod) {
+                    v.usable = false;
+                    return;
+                }
+                if (g.size == 4) {
+                    rotLongs[nRotLongs++] = g;
+                } else if (g.size == 2) {
+                    rotWords[nRotWords++] = g;
+                } else {
+                    rotBytes[nRotBytes++] = g;
+                }
+            }
         }
         if (nLong != 2 || nWord != 2 || nByte != 4) {
             v.usable = false;
             return;
         }
-        int rotatingIn[kBlockLanes] = {};
+        const int longLane = IsLongLane(b, 0) ? 0 : 2;
+        const int otherLane = 2 - longLane;
         int usedBits[kBlockLanes] = {};
         auto place = [&](int groupIndex, int lane) {
             const PlanGroup& g = plan.groups[groupIndex];
             const int at = usedBits[lane];
             usedBits[lane] += 8 * g.size;
-            const int li = b * kBlockLanes + lane;
             for (int k = 0; k < g.size; ++k) {
                 const int canon = lane * 4 + at / 8 + k;
                 const int src = g.offset - blockStart + g.size - 1 - k;
@@ -135,42 +151,84 @@ void BuildBlockTables(PeriodPlan& plan, std::int64_t firstGroup) {
                 v.compact[b][src] = static_cast<std::uint8_t>(canon);
             }
             const LaneOps& o = g.ops;
-            v.a[li] |= o.A << at;
-            v.h[li] |= o.H << at;
-            v.cNoTop[li] |= (o.C & ~o.H) << at;
-            v.ac[li] |= (o.A ^ o.C) << at;
-            v.k[li] |= o.K << at;
+            Lane& l = lanes[b * kBlockLanes + lane];
+            l.a |= o.A << at;
+            l.aTop |= (o.A ^ (o.C & o.H)) << at;
+            l.h |= o.H << at;
+            l.c |= o.C << at;
+            l.cNoTop |= (o.C & ~o.H) << at;
+            l.k |= o.K << at;
             if (g.rotates) {
-                const bool second = rotatingIn[lane]++ > 0;
-                (second ? v.n2 : v.n1)[li] = o.n;
-                (second ? v.m2 : v.m1)[li] = o.m;
-                (second ? v.l2 : v.l1)[li] = o.M1 << at;
-                (second ? v.r2 : v.r1)[li] = o.M2 << at;
+                const int pair = l.rotating++;
+                l.n[pair] = o.n;
+                l.m[pair] = o.m;
+                l.l[pair] = o.M1 << at;
+                l.r[pair] = o.M2 << at;
             }
         };
-        place(longs[0], 0);
-        place(longs[1], 1);
-        place(words[0], 2);
-        place(words[1], 3);
+        place(longs[0], longLane);
+        place(longs[1], longLane + 1);
+        place(words[0], otherLane);
+        place(words[1], otherLane + 1);
         // Rotating bytes first, each to the lane with fewer rotating groups and room left.
         std::stable_sort(bytes, bytes + 4, [&](int x, int y) {
             return plan.groups[x].rotates && !plan.groups[y].rotates;
         });
         for (int i : bytes) {
-            int lane = rotatingIn[2] <= rotatingIn[3] ? 2 : 3;
+            const Lane* pair = &lanes[b * kBlockLanes + otherLane];
+            int lane = pair[0].rotating <= pair[1].rotating ? otherLane : otherLane + 1;
             if (usedBits[lane] == 32)
-                lane = 5 - lane;
+                lane = lane == otherLane ? otherLane + 1 : otherLane;
             place(i, lane);
         }
-        if (rotatingIn[2] > 2 || rotatingIn[3] > 2) {
+        if (lanes[b * kBlockLanes + otherLane].rotating > 2 ||
+            lanes[b * kBlockLanes + otherLane + 1].rotating > 2) {
             v.usable = false;
             return;
         }
     }
-    v.usable = rotating == kRotatingPerPeriod;
+    for (int i = 0; i < kPeriodLanes; ++i) {
+        v.aTop[i] = lanes[i].aTop;
+        v.h[i] = lanes[i].h;
+        v.cNoTop[i] = lanes[i].cNoTop;
+    }
+    // A quad's register of longs takes lanes 0 and 1 of each half from the first of its two
+    // 32-byte registers and lanes 2 and 3 from the second; the register of the others the rest.
     v.secondPair = false;
-    for (int i = 0; i < kPeriodLanes; ++i)
-        v.secondPair = v.secondPair || v.n2[i] != 0;
+    for (int q = 0; q < kQuads; ++q) {
+        for (int d = 0; d < kQuadLanes; ++d) {
+            const bool low = d % 4 < 2;
+            const Lane& l = lanes[(2 * q + (low ? 0 : 1)) * kQuadLanes + d];
+            v.longA[q][d] = l.a;
+            v.longC[q][d] = l.c;
+            v.longN[q][d] = l.rotating > 0 ? l.n[0] : 0;
+            v.longM[q][d] = l.rotating > 0 ? l.m[0] : 32;
+            const Lane& s = lanes[(2 * q + (low ? 1 : 0)) * kQuadLanes + d];
+            v.sa[q][d] = s.aTop;
+            v.sh[q][d] = s.h;
+            v.sc[q][d] = s.cNoTop;
+            v.sk[q][d] = s.k;
+            v.n1[q][d] = s.n[0];
+            v.m1[q][d] = s.m[0];
+            v.l1[q][d] = s.l[0];
+            v.r1[q][d] = s.r[0];
+            v.n2[q][d] = s.n[1];
+            v.m2[q][d] = s.m[1];
+            v.l2[q][d] = s.l[1];
+            v.r2[q][d] = s.r[1];
+            v.secondPair = v.secondPair || s.rotating > 1;
+        }
+    }
+    int at = 0;
+    for (int i = 0; i < nRotLongs; ++i)
+        v.rotating[at++] = rotLongs[i];
+    for (int i = 0; i < nRotWords; ++i)
+        v.rotating[at++] = rotWords[i];
+    for (int i = 0; i < nRotBytes; ++i)
+        v.rotating[at++] = rotBytes[i];
+    v.rotatingLongs = nRotLongs;
+    v.rotatingWords = nRotWords;
+    v.usable = at == kRotatingPerPeriod;
 }
 
 }  // namespace

@@ -159,27 +159,47 @@ struct Avx512Tables {
 };
 
 // Block form, for the 256- and 128-bit kernels: each 16-byte block shuffled within itself into
-// four dword lanes, the two longs, then a word and two bytes twice. A lane holds at most two
-// rotating groups, so two shift pairs rotate every field:
+// four dword lanes, two for its longs and two for a word and two bytes each. A lane of the
+// latter holds at most two rotating groups, so two shift pairs rotate every field:
 //   y = (s & K) | ((s << n1) & L1) | ((s >> m1) & R1) | ((s << n2) & L2) | ((s >> m2) & R2)
+// A long's lane needs neither the carry stop nor the masks: y = (s << n) | (s >> m), with m 32
+// (which shifts everything out) when it does not rotate. The blocks of the second and fourth
+// 32 bytes put their longs in lanes 2 and 3 instead of 0 and 1, so that one blend of two such
+// registers gathers eight longs and another eight lanes of the others ("quads" below).
 // Usable when the period's first group is a multiple of 8.
 inline constexpr int kBlockLanes = 4;
 inline constexpr int kPeriodLanes = kPeriodBlocks * kBlockLanes;
+inline constexpr int kQuads = 2;               // four blocks each
+inline constexpr int kQuadLanes = 8;           // dwords of one register
 inline constexpr int kRotatingPerPeriod = 24;  // three of every eight operators rotate
+
+// Whether lane `lane` (0-3) of block `b` carries a long.
+constexpr bool IsLongLane(int b, int lane) {
+    return (lane < 2) == ((b / 2) % 2 == 0);
+}
 
 struct BlockTables {
     bool usable = false;
     bool secondPair = false;  // some lane holds two rotating groups
     alignas(32) std::uint8_t expand[kPeriodBlocks][kBlockBytes];   // block bytes -> lanes
     alignas(32) std::uint8_t compact[kPeriodBlocks][kBlockBytes];  // lanes -> block bytes
-    alignas(32) std::uint32_t a[kPeriodLanes], h[kPeriodLanes], cNoTop[kPeriodLanes],
-        ac[kPeriodLanes], k[kPeriodLanes];
-    alignas(32) std::uint32_t n1[kPeriodLanes], m1[kPeriodLanes], l1[kPeriodLanes],
-        r1[kPeriodLanes];
-    alignas(32) std::uint32_t n2[kPeriodLanes], m2[kPeriodLanes], l2[kPeriodLanes],
-        r2[kPeriodLanes];
-    // The rotating groups (offsets within the period), for a kernel without variable shifts.
+    // Per lane of each block, the add's constants (the 128-bit kernel's whole work on a block).
+    // The top bit of each field takes no carry out, so C's top bit is an xor folded into A:
+    //   xa = x ^ aTop;  s = ((xa & ~H) + cNoTop) ^ (xa & H)
+    alignas(32) std::uint32_t aTop[kPeriodLanes], h[kPeriodLanes], cNoTop[kPeriodLanes];
+    // Per quad: the register of longs and the register of the others.
+    alignas(32) std::uint32_t longA[kQuads][kQuadLanes], longC[kQuads][kQuadLanes],
+        longN[kQuads][kQuadLanes], longM[kQuads][kQuadLanes];
+    alignas(32) std::uint32_t sa[kQuads][kQuadLanes], sh[kQuads][kQuadLanes],
+        sc[kQuads][kQuadLanes], sk[kQuads][kQuadLanes];  // sa: aTop
+    alignas(32) std::uint32_t n1[kQuads][kQuadLanes], m1[kQuads][kQuadLanes],
+        l1[kQuads][kQuadLanes], r1[kQuads][kQuadLanes];
+    alignas(32) std::uint32_t n2[kQuads][kQuadLanes], m2[kQuads][kQuadLanes],
+        l2[kQuads][kQuadLanes], r2[kQuads][kQuadLanes];
+    // The rotating groups (offsets within the period), longs first, then words, then bytes,
+    // for a kernel without variable shifts.
     PlanGroup rotating[kRotatingPerPeriod];
+    int rotatingLongs = 0, rotatingWords = 0;
 };
 
 struct PeriodPlan {

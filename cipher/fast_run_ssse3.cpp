@@ -18,9 +18,9 @@ QC_SSSE3_INLINE inline void AddBlock(const BlockTables& v, int b, std::uint8_t* 
     const __m128i x =
         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), Load(v.expand[b]));
     const __m128i h = Load(v.h + li);
-    const __m128i xa = _mm_xor_si128(x, Load(v.a + li));
+    const __m128i xa = _mm_xor_si128(x, Load(v.aTop + li));
     __m128i s = _mm_add_epi32(_mm_andnot_si128(h, xa), Load(v.cNoTop + li));
-    s = _mm_xor_si128(s, _mm_and_si128(_mm_xor_si128(x, Load(v.ac + li)), h));
+    s = _mm_xor_si128(s, _mm_and_si128(xa, h));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_shuffle_epi8(s, Load(v.compact[b])));
 }
 
@@ -34,9 +34,22 @@ QC_SSSE3 void RunPeriodsSsse3(const PeriodPlan& plan, std::uint8_t* data, std::s
 #pragma GCC unroll 8
         for (int b = 0; b < kPeriodBlocks; ++b)
             AddBlock(v, b, data + kBlockBytes * b);
-        for (const PlanGroup& g : v.rotating) {
-            std::uint8_t* at = data + g.offset;
-            StoreBig(at, g.size, ApplyLane(LoadBig(at, g.size), g.ops));
+        // Longs, words and bytes in loops of their own: no branch on the size.
+        const PlanGroup* g = v.rotating;
+        const PlanGroup* const wordsFrom = g + v.rotatingLongs;
+        const PlanGroup* const bytesFrom = wordsFrom + v.rotatingWords;
+        const PlanGroup* const end = v.rotating + kRotatingPerPeriod;
+        for (; g < wordsFrom; ++g) {
+            std::uint8_t* at = data + g->offset;
+            StoreBig(at, 4, ApplyLane(LoadBig(at, 4), g->ops));
+        }
+        for (; g < bytesFrom; ++g) {
+            std::uint8_t* at = data + g->offset;
+            StoreBig(at, 2, ApplyLane(LoadBig(at, 2), g->ops));
+        }
+        for (; g < end; ++g) {
+            std::uint8_t* at = data + g->offset;
+            *at = static_cast<std::uint8_t>(ApplyLane(*at, g->ops));
         }
     }
 }
