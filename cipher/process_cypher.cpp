@@ -164,7 +164,16 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     if (DebugMode != 0) {
         WriteEnginePreamble(static_cast<std::int64_t>(KeyLen), List, DataLen);
     }
-    if (!ApplyRuns(List, Dataset.data(), DataLen, Decrypt)) {
+    // The runs' plans and layouts are small, but allocated: their failure is the same fatal
+    // out-of-memory error as the data set's.
+    bool Applied = false;
+    try {
+        Applied = ApplyRuns(List, Dataset.data(), DataLen, Decrypt);
+    } catch (const std::bad_alloc&) {
+        platform::RaiseError(platform::kErrorOutOfMemory);
+        return Status;
+    }
+    if (!Applied) {
         ErrorMessage =
             "Unexpected Error: The key schedule could not be applied; nothing was written.";
         return Status;
