@@ -204,10 +204,12 @@ void BuildBlockTables(PeriodPlan& plan, std::int64_t firstGroup) {
             v.longN[q][d] = l.rotating > 0 ? l.n[0] : 0;
             v.longM[q][d] = l.rotating > 0 ? l.m[0] : 32;
             const Lane& s = lanes[(2 * q + (low ? 1 : 0)) * kQuadLanes + d];
+            // The add leaves the rotating fields 0, so the rotations are simply or-ed in.
+            const std::uint32_t rotatingBits = ~s.k;
             v.sa[q][d] = s.aTop;
-            v.sh[q][d] = s.h;
+            v.shOut[q][d] = s.h | rotatingBits;
+            v.shIn[q][d] = s.h & ~rotatingBits;
             v.sc[q][d] = s.cNoTop;
-            v.sk[q][d] = s.k;
             v.n1[q][d] = s.n[0];
             v.m1[q][d] = s.m[0];
             v.l1[q][d] = s.l[0];

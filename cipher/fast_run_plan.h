@@ -190,8 +190,10 @@ struct BlockTables {
     // Per quad: the register of longs and the register of the others.
     alignas(32) std::uint32_t longA[kQuads][kQuadLanes], longC[kQuads][kQuadLanes],
         longN[kQuads][kQuadLanes], longM[kQuads][kQuadLanes];
-    alignas(32) std::uint32_t sa[kQuads][kQuadLanes], sh[kQuads][kQuadLanes],
-        sc[kQuads][kQuadLanes], sk[kQuads][kQuadLanes];  // sa: aTop
+    // The others: xa = x ^ sa; s = ((xa & ~shOut) + sc) ^ (xa & shIn), where shOut adds the bits
+    // of the rotating fields to H and shIn takes them out of it, so that s is 0 there.
+    alignas(32) std::uint32_t sa[kQuads][kQuadLanes], shOut[kQuads][kQuadLanes],
+        shIn[kQuads][kQuadLanes], sc[kQuads][kQuadLanes];
     alignas(32) std::uint32_t n1[kQuads][kQuadLanes], m1[kQuads][kQuadLanes],
         l1[kQuads][kQuadLanes], r1[kQuads][kQuadLanes];
     alignas(32) std::uint32_t n2[kQuads][kQuadLanes], m2[kQuads][kQuadLanes],

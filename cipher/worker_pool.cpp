@@ -1,5 +1,6 @@
 #include "cipher/worker_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -128,16 +129,23 @@ WorkerPool* Pool() {
     return pool;
 }
 
+std::atomic<unsigned> threadLimit{0};
+
 }  // namespace
 
 unsigned WorkerThreadCount() {
     WorkerPool* pool = Pool();
-    return pool == nullptr ? 1 : pool->Count();
+    const unsigned count = pool == nullptr ? 1 : pool->Count();
+    const unsigned limit = threadLimit.load(std::memory_order_relaxed);
+    return limit == 0 ? count : std::min(count, limit);
+}
+
+void LimitWorkerThreads(unsigned threads) {
+    threadLimit.store(threads, std::memory_order_relaxed);
 }
 
 void RunOnWorkers(unsigned parts, const std::function<void(unsigned)>& work, unsigned threads) {
-    if (threads == 0)
-        threads = WorkerThreadCount();
+    threads = threads == 0 ? WorkerThreadCount() : std::min(threads, WorkerThreadCount());
     WorkerPool* pool = Pool();
     if (parts <= 1 || threads <= 1 || pool == nullptr || pool->Count() <= 1) {
         for (unsigned i = 0; i < parts; ++i)

@@ -14,6 +14,10 @@ namespace cipher {
 // every worker thread (a process or address-space limit).
 unsigned WorkerThreadCount();
 
+// From now on at most `threads` threads (0: no limit) take part in any job and count in
+// WorkerThreadCount: a measurement's way to see a request on fewer cores.
+void LimitWorkerThreads(unsigned threads);
+
 // The calling thread and at most `threads` - 1 workers (0: all of them) share `parts` calls of
 // `work`, each index exactly once; returns when all are done. `work` must not throw.
 void RunOnWorkers(unsigned parts, const std::function<void(unsigned)>& work, unsigned threads = 0);
