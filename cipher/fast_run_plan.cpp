@@ -92,6 +92,7 @@ void BuildBlockTables(PeriodPlan& plan, std::int64_t firstGroup) {
     struct Lane {
         std::uint32_t a = 0, aTop = 0, h = 0, c = 0, cNoTop = 0, k = 0;
         std::uint32_t n[2] = {}, m[2] = {}, l[2] = {}, r[2] = {};
+        int at[2] = {};
         int rotating = 0;
     };
     Lane lanes[kPeriodLanes];
@@ -164,6 +165,7 @@ void BuildBlockTables(PeriodPlan& plan, std::int64_t firstGroup) {
                 l.m[pair] = o.m;
                 l.l[pair] = o.M1 << at;
                 l.r[pair] = o.M2 << at;
+                l.at[pair] = at;
             }
         };
         place(longs[0], longLane);
@@ -195,6 +197,17 @@ void BuildBlockTables(PeriodPlan& plan, std::int64_t firstGroup) {
     // A quad's register of longs takes lanes 0 and 1 of each half from the first of its two
     // 32-byte registers and lanes 2 and 3 from the second; the register of the others the rest.
     v.secondPair = false;
+    v.secondPair16 = false;
+    std::memset(v.wl1, 0, sizeof v.wl1);
+    std::memset(v.wr1, 0, sizeof v.wr1);
+    std::memset(v.wml1, 0, sizeof v.wml1);
+    std::memset(v.wmr1, 0, sizeof v.wmr1);
+    std::memset(v.wl2, 0, sizeof v.wl2);
+    std::memset(v.wr2, 0, sizeof v.wr2);
+    std::memset(v.wml2, 0, sizeof v.wml2);
+    std::memset(v.wmr2, 0, sizeof v.wmr2);
+    std::memset(v.longMulEven, 0, sizeof v.longMulEven);
+    std::memset(v.longMulOdd, 0, sizeof v.longMulOdd);
     for (int q = 0; q < kQuads; ++q) {
         for (int d = 0; d < kQuadLanes; ++d) {
             const bool low = d % 4 < 2;
@@ -219,6 +232,28 @@ void BuildBlockTables(PeriodPlan& plan, std::int64_t firstGroup) {
             v.l2[q][d] = s.l[1];
             v.r2[q][d] = s.r[1];
             v.secondPair = v.secondPair || s.rotating > 1;
+            // The 128-bit form: 16-bit lanes, each rotating field alone or beside one other in
+            // its half; the longs by 64-bit products, whose two halves are the rotated value's.
+            for (int half = 0; half < 2; ++half) {
+                const int w = 2 * d + half;
+                int used = 0;
+                for (int u = 0; u < s.rotating; ++u) {
+                    if (s.at[u] / 16 != half)
+                        continue;
+                    const int slot = used++;
+                    const int shift = 16 * half;
+                    (slot == 0 ? v.wl1 : v.wl2)[q][w] = static_cast<std::uint16_t>(1u << s.n[u]);
+                    (slot == 0 ? v.wr1 : v.wr2)[q][w] =
+                        static_cast<std::uint16_t>(1u << (16 - s.m[u]));
+                    (slot == 0 ? v.wml1 : v.wml2)[q][w] =
+                        static_cast<std::uint16_t>(s.l[u] >> shift);
+                    (slot == 0 ? v.wmr1 : v.wmr2)[q][w] =
+                        static_cast<std::uint16_t>(s.r[u] >> shift);
+                }
+                v.secondPair16 = v.secondPair16 || used > 1;
+            }
+            const std::uint32_t power = std::uint32_t{1} << v.longN[q][d];
+            (d % 2 == 0 ? v.longMulEven : v.longMulOdd)[q][d / 2 * 2] = power;
         }
     }
     int at = 0;

@@ -198,6 +198,16 @@ struct BlockTables {
         l1[kQuads][kQuadLanes], r1[kQuads][kQuadLanes];
     alignas(32) std::uint32_t n2[kQuads][kQuadLanes], m2[kQuads][kQuadLanes],
         l2[kQuads][kQuadLanes], r2[kQuads][kQuadLanes];
+    // The 128-bit form of the rotations: each 16-bit lane of the others multiplied by 2^n and
+    // by 2^(16 - m) (the high half of the product: a shift right by m), for two pairs; each
+    // long by 2^n into a 64-bit product, whose halves or-ed give the rotation (in the even
+    // dwords, for the longs in even and in odd lanes).
+    bool secondPair16 = false;
+    alignas(16) std::uint16_t wl1[kQuads][2 * kQuadLanes], wr1[kQuads][2 * kQuadLanes],
+        wml1[kQuads][2 * kQuadLanes], wmr1[kQuads][2 * kQuadLanes];
+    alignas(16) std::uint16_t wl2[kQuads][2 * kQuadLanes], wr2[kQuads][2 * kQuadLanes],
+        wml2[kQuads][2 * kQuadLanes], wmr2[kQuads][2 * kQuadLanes];
+    alignas(16) std::uint32_t longMulEven[kQuads][kQuadLanes], longMulOdd[kQuads][kQuadLanes];
     // The rotating groups (offsets within the period), longs first, then words, then bytes,
     // for a kernel without variable shifts.
     PlanGroup rotating[kRotatingPerPeriod];
