@@ -34,7 +34,7 @@ struct RunOptions {
     unsigned threads = 0;
     std::int64_t parallelMinBytes = kDefaultParallelMinBytes;
     // ApplyProcessingRuns: runs applied together tile by tile, and the tile size.
-    std::size_t fusedRuns = 5;
+    std::size_t fusedRuns = 20;
     std::int64_t tileBytes = std::int64_t{256} << 10;
 };
 
