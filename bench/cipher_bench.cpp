@@ -292,8 +292,8 @@ void BM_Request(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * size);
 }
 
-// The same file read the way a request reads it and written back the same durable way, with no
-// runs. Args: folder, size, threads.
+// The same file read the way a request reads it (in parallel where it can) and written back the
+// same durable way, with no runs. Args: folder, size, threads.
 void BM_DurableCopy(benchmark::State& state) {
     const RequestFolder& folder = Folders()[static_cast<std::size_t>(state.range(0))];
     const std::int64_t size = state.range(1);
@@ -304,7 +304,8 @@ void BM_DurableCopy(benchmark::State& state) {
         platform::OpenFile(1, data, platform::FileMode::ByteRead);
         const std::int64_t length = platform::FileLength(1);
         cipher::DatasetBuffer buffer(static_cast<std::size_t>(length));
-        platform::ReadBlock(1, buffer.data(), length);
+        if (!cipher::ReadFileInParallel(data, buffer.data(), length))
+            platform::ReadBlock(1, buffer.data(), length);
         platform::CloseFile(1);
         platform::DurableReplace replace(out);
         return replace.Create() && replace.Open() && replace.Commit(buffer.data(), length);

@@ -140,7 +140,10 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     // Every byte is needed: a failed or short read must not turn into a silently corrupt
     // output.
     platform::ErrorNumber = 0;
-    const std::int64_t ReadLen = platform::ReadBlock(kDataFileNumber, Dataset.data(), DataLen);
+    const std::int64_t ReadLen =
+        ReadFileInParallel(DataFile, Dataset.data(), DataLen)
+            ? DataLen
+            : platform::ReadBlock(kDataFileNumber, Dataset.data(), DataLen);
     const std::int16_t ReadError = platform::ErrorNumber;
     platform::CloseFile(kDataFileNumber);
     if (ReadError != 0) {

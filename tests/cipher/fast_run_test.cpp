@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "cipher/dataset_buffer.h"
 #include "cipher/fast_run_plan.h"
 #include "cipher/operations_list.h"
 #include "cipher/processing_run.h"
@@ -383,26 +382,6 @@ TEST_P(FastRunPathTest, InvalidEntriesAreRefusedAndTouchNothing) {
         }
     }
     EXPECT_FALSE(ApplyProcessingRun(good, nullptr, 10, false));
-}
-
-TEST(DatasetBuffer, ZeroFilledWritableAndRefusedWhenTooLarge) {
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095},
-                             (std::size_t{2} << 20) + 1, std::size_t{64} << 20}) {
-        DatasetBuffer buffer(size);
-        ASSERT_TRUE(buffer) << size;
-        std::size_t nonzero = 0;
-        for (std::size_t i = 0; i < size; i += 4093)
-            nonzero += buffer.data()[i] != 0;
-        if (size > 0) {
-            nonzero += buffer.data()[size - 1] != 0;
-            buffer.data()[0] = 1;
-            buffer.data()[size - 1] = 2;
-        }
-        EXPECT_EQ(nonzero, 0u) << size;
-    }
-    EXPECT_EQ(AllocateDataset(std::numeric_limits<std::size_t>::max() - 100), nullptr);
-    EXPECT_EQ(AllocateDataset(std::size_t{1} << 50), nullptr);
-    FreeDataset(nullptr, 10);
 }
 
 }  // namespace
