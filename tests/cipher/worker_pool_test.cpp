@@ -53,6 +53,14 @@ TEST(WorkerPool, KeepsToTheThreadLimit) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 // The address space of this process now, in bytes.
 std::uint64_t AddressSpaceInUse() {
     std::FILE* f = std::fopen("/proc/self/statm", "r");
@@ -92,13 +100,11 @@ int RunsUnderAnAddressLimit() {
 // pool starts no worker: a request's runs then go on the calling thread alone, with the same
 // bytes, instead of ending the process.
 TEST(WorkerPoolDeathTest, RefusedThreadsLeaveTheCallingThreadToDoTheWork) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "WorkerPoolDeathTest: an address-space limit and AddressSanitizer's shadow "
-                    "memory do not mix";
-#else
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "WorkerPoolDeathTest: an address-space limit and AddressSanitizer's shadow "
+                        "memory do not mix";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(RunsUnderAnAddressLimit()), ::testing::ExitedWithCode(0), "");
-#endif
 }
 
 }  // namespace
