@@ -32,7 +32,7 @@ class WorkerPool {
     unsigned Count() const { return static_cast<unsigned>(threads_.size()) + 1; }
 
     // At most `threads` threads (the caller included) take part.
-    void Run(unsigned parts, unsigned threads, const std::function<void(unsigned)>& work) {
+    void Run(unsigned parts, unsigned threads, const PartWork& work) {
         std::lock_guard one(runMutex_);
         {
             std::unique_lock lock(mutex_);
@@ -112,7 +112,7 @@ class WorkerPool {
     std::mutex runMutex_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    const std::function<void(unsigned)>* job_ = nullptr;
+    const PartWork* job_ = nullptr;
     unsigned parts_ = 0;
     std::atomic<unsigned> finished_{0};
     unsigned active_ = 0;
@@ -144,7 +144,7 @@ void LimitWorkerThreads(unsigned threads) {
     threadLimit.store(threads, std::memory_order_relaxed);
 }
 
-void RunOnWorkers(unsigned parts, const std::function<void(unsigned)>& work, unsigned threads) {
+void RunOnWorkers(unsigned parts, PartWork work, unsigned threads) {
     threads = threads == 0 ? WorkerThreadCount() : std::min(threads, WorkerThreadCount());
     WorkerPool* pool = Pool();
     if (parts <= 1 || threads <= 1 || pool == nullptr || pool->Count() <= 1) {

@@ -6,7 +6,7 @@
 // calling thread always takes part, so a job completes even with no worker at all.
 #pragma once
 
-#include <functional>
+#include <type_traits>
 
 namespace cipher {
 
@@ -18,8 +18,26 @@ unsigned WorkerThreadCount();
 // WorkerThreadCount: a measurement's way to see a request on fewer cores.
 void LimitWorkerThreads(unsigned threads);
 
+// A job's work: a reference to any callable taking the part's index, which must outlive the
+// job. It allocates nothing (a std::function may, and a failure there would escape the job).
+class PartWork {
+  public:
+    template <class Work, class = std::enable_if_t<!std::is_same_v<std::decay_t<Work>, PartWork>>>
+    PartWork(Work&& work)  // NOLINT: made implicitly from the lambda at every call
+        : object_(const_cast<void*>(static_cast<const void*>(&work))),
+          call_([](void* object, unsigned part) {
+              (*static_cast<std::remove_reference_t<Work>*>(object))(part);
+          }) {}
+    void operator()(unsigned part) const { call_(object_, part); }
+
+  private:
+    void* object_;
+    void (*call_)(void*, unsigned);
+};
+
 // The calling thread and at most `threads` - 1 workers (0: all of them) share `parts` calls of
-// `work`, each index exactly once; returns when all are done. `work` must not throw.
-void RunOnWorkers(unsigned parts, const std::function<void(unsigned)>& work, unsigned threads = 0);
+// `work`, each index exactly once; returns when all are done. `work` must not throw: it runs on
+// threads where nothing would catch it.
+void RunOnWorkers(unsigned parts, PartWork work, unsigned threads = 0);
 
 }  // namespace cipher
