@@ -1,17 +1,26 @@
 #include "cipher/dataset_buffer.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 
-#include "cipher/fast_run.h"
+#include "cipher/worker_pool.h"
 
 namespace cipher {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kPrefaultFrom = std::size_t{8} << 20;
+// Smaller files are read by one reader: below this, starting the others costs more than it saves.
+constexpr std::int64_t kParallelReadFrom = std::int64_t{8} << 20;
+// Each reader's share is read in pieces of this size, handed out as readers come free.
+constexpr std::int64_t kReadPiece = std::int64_t{4} << 20;
 
 std::size_t PageSize() {
     static const std::size_t page = [] {
@@ -72,6 +81,39 @@ std::uint8_t* AllocateDataset(std::size_t size) {
         });
     }
     return data;
+}
+
+bool ReadFileInParallel(const std::string& name, std::uint8_t* data, std::int64_t size) {
+    const unsigned threads = WorkerThreadCount();
+    if (size < kParallelReadFrom || threads <= 1)
+        return false;
+    // Without blocking: opening a named pipe by name would wait for a writer.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size;
+    if (ok) {
+        const auto pieces = static_cast<unsigned>((size + kReadPiece - 1) / kReadPiece);
+        std::atomic<bool> failed{false};
+        RunOnWorkers(pieces, [&](unsigned piece) {
+            std::int64_t at = std::int64_t{piece} * kReadPiece;
+            const std::int64_t end = std::min(size, at + kReadPiece);
+            while (at < end && !failed.load(std::memory_order_relaxed)) {
+                const ssize_t got = ::pread(fd, data + at, static_cast<std::size_t>(end - at), at);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0) {
+                    failed.store(true, std::memory_order_relaxed);
+                    break;
+                }
+                at += got;
+            }
+        });
+        ok = !failed.load();
+    }
+    ::close(fd);
+    return ok;
 }
 
 void FreeDataset(std::uint8_t* data, std::size_t size) {

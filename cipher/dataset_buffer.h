@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace cipher {
 
@@ -12,6 +13,13 @@ namespace cipher {
 std::uint8_t* AllocateDataset(std::size_t size);
 // Releases a buffer from AllocateDataset of the same size; nullptr is ignored.
 void FreeDataset(std::uint8_t* data, std::size_t size);
+
+// Reads the regular file `name`, which must be exactly `size` bytes long, into `data` with
+// every worker thread at once (a single reader fills memory at a fraction of its speed). True
+// only when every byte was read that way; false, raising no error, for anything else (not a
+// regular file, another length, a failed open or read), and the caller then reads it the
+// ordinary way, which reports what failed. Program thread.
+bool ReadFileInParallel(const std::string& name, std::uint8_t* data, std::int64_t size);
 
 // Owns one such buffer.
 class DatasetBuffer {

@@ -11,9 +11,15 @@
 
 namespace cipher {
 
-enum class RunPath { Portable, Avx2, Avx512 };
+// The kernels, slowest first: group by group; 128-bit (SSSE3); 256-bit (AVX2); 512-bit
+// (AVX-512 with byte permutes).
+enum class RunPath { Portable, Ssse3, Avx2, Avx512 };
+inline constexpr RunPath kAllPaths[] = {RunPath::Portable, RunPath::Ssse3, RunPath::Avx2,
+                                        RunPath::Avx512};
 
-// The paths this processor can run, slowest first; Portable is always there.
+// Whether this processor can run `path`; Portable it always can.
+bool HasPath(RunPath path);
+// The paths this processor can run, slowest first.
 std::vector<RunPath> AvailablePaths();
 // The fastest available path; ApplyProcessingRun uses it.
 RunPath BestPath();
@@ -28,7 +34,7 @@ struct RunOptions {
     unsigned threads = 0;
     std::int64_t parallelMinBytes = kDefaultParallelMinBytes;
     // ApplyProcessingRuns: runs applied together tile by tile, and the tile size.
-    std::size_t fusedRuns = 5;
+    std::size_t fusedRuns = 20;
     std::int64_t tileBytes = std::int64_t{256} << 10;
 };
 
@@ -51,11 +57,5 @@ bool ApplyProcessingRunWith(const RunOptions& options, const OperationEntry& ent
 bool ApplyProcessingRuns(const OperationsList& list, std::uint8_t* Dataset, std::int32_t DataLen,
                          bool Decrypt, const std::function<void()>& runDone,
                          const RunOptions& options = RunOptions{});
-
-// The persistent worker threads (created once, on first use): the calling thread and at most
-// `threads` - 1 workers (0: all of them) share `parts` calls of `work`, each index once; returns
-// when all are done. One job at a time: concurrent callers take turns.
-unsigned WorkerThreadCount();  // including the calling thread
-void RunOnWorkers(unsigned parts, const std::function<void(unsigned)>& work, unsigned threads = 0);
 
 }  // namespace cipher

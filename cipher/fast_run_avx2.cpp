@@ -1,8 +1,6 @@
 #include <immintrin.h>
 
-#include <cstring>
-
-#include "cipher/fast_run_plan.h"
+#include "cipher/fast_run_kernels.h"
 
 namespace cipher::fastrun {
 namespace {
@@ -14,82 +12,92 @@ QC_AVX2_INLINE inline __m256i Load(const void* p) {
     return _mm256_load_si256(static_cast<const __m256i*>(p));
 }
 
-QC_AVX2_INLINE inline __m256i LoadWindows(const Avx2Tables& v, const std::uint8_t* p, int j) {
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + v.window[2 * j]));
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + v.window[2 * j + 1]));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+// Four blocks of each of N periods: shuffled into lanes, eight longs blended into one register
+// and the others into another, the add and the rotations of each, blended and shuffled back.
+// The periods share the plan, so every constant is read once for all N of them; nothing is
+// written before everything is read, which lets the compiler keep it so.
+template <int N, bool kSecondPair>
+QC_AVX2_INLINE inline void Quads(const BlockTables& v, int q, std::uint8_t* data) {
+    constexpr int kSecondHalves = 0xCC;  // dwords 2, 3, 6 and 7
+    __m256i longs[N], others[N];
+    {
+        const __m256i e0 = Load(v.expand[4 * q]), e1 = Load(v.expand[4 * q + 2]);
+        for (int i = 0; i < N; ++i) {
+            const std::uint8_t* at = data + i * kPeriodBytes + q * 4 * kBlockBytes;
+            const __m256i x0 =
+                _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), e0);
+            const __m256i x1 = _mm256_shuffle_epi8(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2 * kBlockBytes)), e1);
+            longs[i] = _mm256_blend_epi32(x0, x1, kSecondHalves);
+            others[i] = _mm256_blend_epi32(x1, x0, kSecondHalves);
+        }
+    }
+    {
+        const __m256i a = Load(v.longA[q]), c = Load(v.longC[q]);
+        const __m256i n = Load(v.longN[q]), m = Load(v.longM[q]);
+        for (int i = 0; i < N; ++i) {
+            const __m256i s = _mm256_add_epi32(_mm256_xor_si256(longs[i], a), c);
+            longs[i] = _mm256_or_si256(_mm256_sllv_epi32(s, n), _mm256_srlv_epi32(s, m));
+        }
+    }
+    __m256i y[N];
+    {
+        const __m256i hOut = Load(v.shOut[q]), hIn = Load(v.shIn[q]);
+        const __m256i a = Load(v.sa[q]), c = Load(v.sc[q]);
+        for (int i = 0; i < N; ++i) {
+            const __m256i xa = _mm256_xor_si256(others[i], a);
+            y[i] = _mm256_xor_si256(_mm256_add_epi32(_mm256_andnot_si256(hOut, xa), c),
+                                    _mm256_and_si256(xa, hIn));
+        }
+    }
+    // A rotating field's add changes nothing, so its rotation starts from the bytes read.
+    auto pair = [&](const std::uint32_t* n, const std::uint32_t* m, const std::uint32_t* l,
+                    const std::uint32_t* r) QC_AVX2_INLINE {
+        const __m256i vn = Load(n), vm = Load(m), vl = Load(l), vr = Load(r);
+        for (int i = 0; i < N; ++i) {
+            y[i] = _mm256_or_si256(
+                y[i], _mm256_or_si256(_mm256_and_si256(_mm256_sllv_epi32(others[i], vn), vl),
+                                      _mm256_and_si256(_mm256_srlv_epi32(others[i], vm), vr)));
+        }
+    };
+    pair(v.n1[q], v.m1[q], v.l1[q], v.r1[q]);
+    if constexpr (kSecondPair)
+        pair(v.n2[q], v.m2[q], v.l2[q], v.r2[q]);
+    const __m256i c0 = Load(v.compact[4 * q]), c1 = Load(v.compact[4 * q + 2]);
+    for (int i = 0; i < N; ++i) {
+        std::uint8_t* at = data + i * kPeriodBytes + q * 4 * kBlockBytes;
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(at),
+            _mm256_shuffle_epi8(_mm256_blend_epi32(longs[i], y[i], kSecondHalves), c0));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(at + 2 * kBlockBytes),
+            _mm256_shuffle_epi8(_mm256_blend_epi32(y[i], longs[i], kSecondHalves), c1));
+    }
 }
 
-// One period. Each 128-bit lane takes four groups from a 16-byte window that starts at the
-// first of them; the windows are all read before any is written, and each is written back in
-// order, so the bytes a window writes past its own groups are overwritten by the next one.
-// The last window's bytes past the period are put back as they were read. So it reads and
-// writes up to 15 bytes past the period, leaving them unchanged.
-//
-// `first` holds the first two window pairs, read beforehand; when `next` is given, those of
-// the next period are read into it before this one writes, since a read that overlaps a
-// write just made waits for it to reach the cache.
-QC_AVX2_INLINE inline void Period(const Avx2Tables& v, const __m256i& keepLast, std::uint8_t* p,
-                                  const __m256i* first, __m256i* next) {
-    __m256i y[8];
-    __m256i lastWindows = _mm256_setzero_si256();
-#pragma GCC unroll 8
-    for (int j = 0; j < 8; ++j) {
-        const __m256i windows = j < 2 ? first[j] : LoadWindows(v, p, j);
-        if (j == 7)
-            lastWindows = windows;
-        const __m256i x = _mm256_shuffle_epi8(windows, Load(v.expand[j]));
-        const __m256i h = Load(v.h + 8 * j);
-        const __m256i xa = _mm256_xor_si256(x, Load(v.a + 8 * j));
-        __m256i s = _mm256_add_epi32(_mm256_andnot_si256(h, xa), Load(v.cNoTop + 8 * j));
-        s = _mm256_xor_si256(s, _mm256_and_si256(_mm256_xor_si256(x, Load(v.ac + 8 * j)), h));
-        __m256i r = _mm256_and_si256(s, Load(v.k + 8 * j));
-        r = _mm256_or_si256(
-            r, _mm256_and_si256(_mm256_sllv_epi32(s, Load(v.n + 8 * j)), Load(v.m1 + 8 * j)));
-        r = _mm256_or_si256(
-            r, _mm256_and_si256(_mm256_srlv_epi32(s, Load(v.m + 8 * j)), Load(v.m2 + 8 * j)));
-        y[j] = _mm256_shuffle_epi8(r, Load(v.compact[j]));
+template <bool kSecondPair>
+QC_AVX2 void Run(const BlockTables& v, std::uint8_t* data, std::size_t periods) {
+    constexpr int kTogether = 1;
+    std::size_t p = 0;
+    for (; p + kTogether <= periods; p += kTogether, data += kTogether * kPeriodBytes) {
+        Quads<kTogether, kSecondPair>(v, 0, data);
+        Quads<kTogether, kSecondPair>(v, 1, data);
     }
-    y[7] = _mm256_blendv_epi8(y[7], lastWindows, keepLast);
-    if (next != nullptr) {
-        // Lanes 0-3 of a period lie within its first 64 bytes.
-        next[0] = LoadWindows(v, p + kPeriodBytes, 0);
-        next[1] = LoadWindows(v, p + kPeriodBytes, 1);
-    }
-#pragma GCC unroll 8
-    for (int j = 0; j < 8; ++j) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + v.window[2 * j]),
-                         _mm256_castsi256_si128(y[j]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + v.window[2 * j + 1]),
-                         _mm256_extracti128_si256(y[j], 1));
+    for (; p < periods; ++p, data += kPeriodBytes) {
+        Quads<1, kSecondPair>(v, 0, data);
+        Quads<1, kSecondPair>(v, 1, data);
     }
 }
 
 }  // namespace
 
+// Each 32 bytes are two blocks, read and written once: no byte outside the stretch is touched.
 QC_AVX2 void RunPeriodsAvx2(const PeriodPlan& plan, std::uint8_t* data, std::size_t periods) {
-    if (periods == 0)
-        return;
-    const Avx2Tables& v = plan.avx2;
-    alignas(32) std::uint8_t keep[32] = {};
-    for (unsigned b = v.validBytesLast; b < 16; ++b)
-        keep[16 + b] = 0xFF;
-    const __m256i keepLast = Load(keep);
-    // All periods but the last in place: each reaches into the next one.
-    __m256i first[2] = {LoadWindows(v, data, 0), LoadWindows(v, data, 1)};
-    for (std::size_t i = 0; i + 1 < periods; ++i, data += kPeriodBytes) {
-        __m256i next[2];
-        Period(v, keepLast, data, first, next);
-        first[0] = next[0];
-        first[1] = next[1];
+    if (plan.blocks.secondPair) {
+        Run<true>(plan.blocks, data, periods);
+    } else {
+        Run<false>(plan.blocks, data, periods);
     }
-    // The last one in a copy, so that nothing past the stretch is read or written.
-    alignas(32) std::uint8_t copy[kPeriodBytes + 32] = {};
-    std::memcpy(copy, data, kPeriodBytes);
-    first[0] = LoadWindows(v, copy, 0);
-    first[1] = LoadWindows(v, copy, 1);
-    Period(v, keepLast, copy, first, nullptr);
-    std::memcpy(data, copy, kPeriodBytes);
 }
 
 }  // namespace cipher::fastrun

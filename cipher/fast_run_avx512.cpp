@@ -1,6 +1,6 @@
 #include <immintrin.h>
 
-#include "cipher/fast_run_plan.h"
+#include "cipher/fast_run_kernels.h"
 
 namespace cipher::fastrun {
 

@@ -140,7 +140,10 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     // Every byte is needed: a failed or short read must not turn into a silently corrupt
     // output.
     platform::ErrorNumber = 0;
-    const std::int64_t ReadLen = platform::ReadBlock(kDataFileNumber, Dataset.data(), DataLen);
+    const std::int64_t ReadLen =
+        ReadFileInParallel(DataFile, Dataset.data(), DataLen)
+            ? DataLen
+            : platform::ReadBlock(kDataFileNumber, Dataset.data(), DataLen);
     const std::int16_t ReadError = platform::ErrorNumber;
     platform::CloseFile(kDataFileNumber);
     if (ReadError != 0) {
@@ -164,7 +167,16 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     if (DebugMode != 0) {
         WriteEnginePreamble(static_cast<std::int64_t>(KeyLen), List, DataLen);
     }
-    if (!ApplyRuns(List, Dataset.data(), DataLen, Decrypt)) {
+    // The runs' plans and layouts are small, but allocated: their failure is the same fatal
+    // out-of-memory error as the data set's.
+    bool Applied = false;
+    try {
+        Applied = ApplyRuns(List, Dataset.data(), DataLen, Decrypt);
+    } catch (const std::bad_alloc&) {
+        platform::RaiseError(platform::kErrorOutOfMemory);
+        return Status;
+    }
+    if (!Applied) {
         ErrorMessage =
             "Unexpected Error: The key schedule could not be applied; nothing was written.";
         return Status;

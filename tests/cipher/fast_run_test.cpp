@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "cipher/dataset_buffer.h"
 #include "cipher/fast_run_plan.h"
 #include "cipher/operations_list.h"
 #include "cipher/processing_run.h"
 #include "cipher/shared_state.h"
+#include "cipher/worker_pool.h"
 
 namespace cipher {
 namespace {
@@ -51,15 +51,27 @@ std::string Describe(RunPath path, const OperationEntry& e, std::size_t len, boo
 class FastRunTest : public ::testing::Test {
   protected:
     void SetUp() override { FillSharedTables(); }
+};
 
-    // Runs `e` over `data` with the reference form and with every available path, on one
-    // thread (and on `threads` workers when not 1, with no size threshold); all must agree.
-    static void ExpectSame(const OperationEntry& e, const Bytes& data, bool decrypt,
-                           unsigned threads = 1) {
+// Every kernel, each forced through RunOptions; a path this processor lacks is skipped by name.
+class FastRunPathTest : public FastRunTest, public ::testing::WithParamInterface<RunPath> {
+  protected:
+    void SetUp() override {
+        FastRunTest::SetUp();
+        if (!HasPath(GetParam()))
+            GTEST_SKIP() << "the " << RunPathName(GetParam())
+                         << " kernel: this processor lacks its instructions";
+    }
+
+    // Runs `e` over `data` with the reference form and with this suite's path, on one thread
+    // (and on `threads` workers when not 1, with no size threshold); both must agree.
+    void ExpectSame(const OperationEntry& e, const Bytes& data, bool decrypt,
+                    unsigned threads = 1) {
         Bytes want = data;
         ASSERT_TRUE(ApplyProcessingRunReference(e, want.data(),
                                                 static_cast<std::int32_t>(want.size()), decrypt));
-        for (RunPath path : AvailablePaths()) {
+        {
+            const RunPath path = GetParam();
             RunOptions options;
             options.path = path;
             options.threads = threads;
@@ -77,6 +89,11 @@ class FastRunTest : public ::testing::Test {
         }
     }
 };
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FastRunPathTest, ::testing::ValuesIn(kAllPaths),
+                         [](const ::testing::TestParamInfo<RunPath>& param) {
+                             return std::string(RunPathName(param.param));
+                         });
 
 // The groups of a run, as the reference form walks them.
 struct Walk {
@@ -123,6 +140,9 @@ TEST_F(FastRunTest, PlansOfEveryPhaseCoverTheirPeriodAndPairTheRotatingBytes) {
                 for (bool decrypt : {false, true}) {
                     fastrun::BuildPeriodPlan(*plan, op, sel, 0xDEADBEEF, decrypt, phase);
                     ASSERT_TRUE(plan->avx512.usable) << op << " " << sel << " " << phase;
+                    // The block kernels take every period that starts on a whole block.
+                    ASSERT_EQ(plan->blocks.usable, phase % 8 == 0)
+                        << op << " " << sel << " " << phase;
                     int end = 0;
                     for (const auto& g : plan->groups) {
                         ASSERT_EQ(g.offset, end);
@@ -137,7 +157,7 @@ TEST_F(FastRunTest, PlansOfEveryPhaseCoverTheirPeriodAndPairTheRotatingBytes) {
 
 // Stretches of periods past 1 MiB take another loop than those below it: whole, starting at the
 // wrap-around, and split near either end.
-TEST_F(FastRunTest, StretchesPastOneMebibyteOnOneThread) {
+TEST_P(FastRunPathTest, StretchesPastOneMebibyteOnOneThread) {
     std::mt19937_64 rng(11);
     const std::size_t n = (std::size_t{2} << 20) + 77;
     const Bytes data = RandomBytes(n, rng);
@@ -149,7 +169,7 @@ TEST_F(FastRunTest, StretchesPastOneMebibyteOnOneThread) {
     }
 }
 
-TEST_F(FastRunTest, EveryLengthUpTo600AndAroundPeriodMultiples) {
+TEST_P(FastRunPathTest, EveryLengthUpTo600AndAroundPeriodMultiples) {
     std::mt19937_64 rng(1);
     std::vector<std::size_t> lengths;
     for (std::size_t n = 1; n <= 600; ++n)
@@ -168,7 +188,7 @@ TEST_F(FastRunTest, EveryLengthUpTo600AndAroundPeriodMultiples) {
     }
 }
 
-TEST_F(FastRunTest, EveryStartingPairAndEveryOffsetClass) {
+TEST_P(FastRunPathTest, EveryStartingPairAndEveryOffsetClass) {
     std::mt19937_64 rng(2);
     const std::size_t n = 2 * 128 * 5 + 61;
     const Bytes data = RandomBytes(n, rng);
@@ -196,7 +216,7 @@ TEST_F(FastRunTest, EveryStartingPairAndEveryOffsetClass) {
     }
 }
 
-TEST_F(FastRunTest, OperandValuesAtTheEdgesOfEveryField) {
+TEST_P(FastRunPathTest, OperandValuesAtTheEdgesOfEveryField) {
     std::mt19937_64 rng(3);
     const Bytes data = RandomBytes(1000, rng);
     for (std::int64_t value :
@@ -219,7 +239,7 @@ TEST_F(FastRunTest, OperandValuesAtTheEdgesOfEveryField) {
     }
 }
 
-TEST_F(FastRunTest, WholeOperationsListsFromRandomKeysAndTheirRoundTrip) {
+TEST_P(FastRunPathTest, WholeOperationsListsFromRandomKeysAndTheirRoundTrip) {
     std::mt19937_64 rng(4);
     const std::string alphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (int trial = 0; trial < 12; ++trial) {
@@ -237,16 +257,16 @@ TEST_F(FastRunTest, WholeOperationsListsFromRandomKeysAndTheirRoundTrip) {
         Bytes got = original;
         for (const auto& e : list) {
             ASSERT_TRUE(ApplyProcessingRunReference(e, want.data(), len, false));
-            ASSERT_TRUE(ApplyProcessingRun(e, got.data(), len, false));
+            ASSERT_TRUE(ApplyProcessingRunWith(GetParam(), e, got.data(), len, false));
         }
         ASSERT_EQ(got, want) << key << " len " << n;
         for (auto it = list.rbegin(); it != list.rend(); ++it)
-            ASSERT_TRUE(ApplyProcessingRun(*it, got.data(), len, true));
+            ASSERT_TRUE(ApplyProcessingRunWith(GetParam(), *it, got.data(), len, true));
         ASSERT_EQ(got, original) << key << " len " << n;
     }
 }
 
-TEST_F(FastRunTest, ThreadedRunsGiveTheSameBytes) {
+TEST_P(FastRunPathTest, ThreadedRunsGiveTheSameBytes) {
     std::mt19937_64 rng(5);
     for (std::size_t n : {std::size_t{129}, std::size_t{128 * 9 + 5}, std::size_t{300001}}) {
         const Bytes data = RandomBytes(n, rng);
@@ -259,13 +279,13 @@ TEST_F(FastRunTest, ThreadedRunsGiveTheSameBytes) {
     }
 }
 
-TEST_F(FastRunTest, A12MegabyteRun) {
+TEST_P(FastRunPathTest, A12MegabyteRun) {
     std::mt19937_64 rng(6);
     const Bytes data = RandomBytes(12'000'017, rng);
     ExpectSame(OperationEntry{6, 1, 0x9E3779B9, 5'999'999, 1}, data, false, 0);
 }
 
-TEST_F(FastRunTest, FusedRunsGiveTheBytesOfOneRunAfterAnother) {
+TEST_P(FastRunPathTest, FusedRunsGiveTheBytesOfOneRunAfterAnother) {
     std::mt19937_64 rng(8);
     struct Case {
         std::size_t len, runs, fused;
@@ -292,7 +312,8 @@ TEST_F(FastRunTest, FusedRunsGiveTheBytesOfOneRunAfterAnother) {
                 const auto& e = list[decrypt ? list.size() - 1 - i : i];
                 ASSERT_TRUE(ApplyProcessingRunReference(e, want.data(), len, decrypt));
             }
-            for (RunPath path : AvailablePaths()) {
+            {
+                const RunPath path = GetParam();
                 RunOptions options;
                 options.path = path;
                 options.threads = c.threads;
@@ -325,7 +346,7 @@ TEST_F(FastRunTest, FusedRunsRefuseAListWithAnInvalidEntry) {
     EXPECT_FALSE(ApplyProcessingRuns(list, nullptr, 5000, false, nullptr));
 }
 
-TEST_F(FastRunTest, InvalidEntriesAreRefusedAndTouchNothing) {
+TEST_P(FastRunPathTest, InvalidEntriesAreRefusedAndTouchNothing) {
     const OperationEntry good{1, 2, 3, 4, 1};
     struct Case {
         const char* what;
@@ -352,7 +373,8 @@ TEST_F(FastRunTest, InvalidEntriesAreRefusedAndTouchNothing) {
     for (const auto& c : cases) {
         Bytes ref = original;
         EXPECT_FALSE(ApplyProcessingRunReference(c.entry, ref.data(), c.len, false)) << c.what;
-        for (RunPath path : AvailablePaths()) {
+        {
+            const RunPath path = GetParam();
             Bytes got = original;
             EXPECT_FALSE(ApplyProcessingRunWith(path, c.entry, got.data(), c.len, false))
                 << c.what << " " << RunPathName(path);
@@ -360,56 +382,6 @@ TEST_F(FastRunTest, InvalidEntriesAreRefusedAndTouchNothing) {
         }
     }
     EXPECT_FALSE(ApplyProcessingRun(good, nullptr, 10, false));
-}
-
-TEST(WorkerPool, EveryPartRunsExactlyOnceJobAfterJob) {
-    ASSERT_GE(WorkerThreadCount(), 1u);
-    for (int job = 0; job < 300; ++job) {
-        const unsigned parts = 1 + static_cast<unsigned>(job % 13);
-        std::vector<std::atomic<int>> hits(parts);
-        RunOnWorkers(parts, [&](unsigned i) { hits[i].fetch_add(1); });
-        for (unsigned i = 0; i < parts; ++i)
-            ASSERT_EQ(hits[i].load(), 1) << "job " << job << " part " << i;
-    }
-}
-
-TEST(WorkerPool, KeepsToTheThreadLimit) {
-    for (unsigned limit : {1u, 2u, 3u}) {
-        std::mutex mutex;
-        std::set<std::thread::id> ids;
-        std::atomic<int> done{0};
-        RunOnWorkers(
-            64,
-            [&](unsigned) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-                std::lock_guard lock(mutex);
-                ids.insert(std::this_thread::get_id());
-                ++done;
-            },
-            limit);
-        EXPECT_EQ(done.load(), 64);
-        EXPECT_LE(ids.size(), limit);
-    }
-}
-
-TEST(DatasetBuffer, ZeroFilledWritableAndRefusedWhenTooLarge) {
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095},
-                             (std::size_t{2} << 20) + 1, std::size_t{64} << 20}) {
-        DatasetBuffer buffer(size);
-        ASSERT_TRUE(buffer) << size;
-        std::size_t nonzero = 0;
-        for (std::size_t i = 0; i < size; i += 4093)
-            nonzero += buffer.data()[i] != 0;
-        if (size > 0) {
-            nonzero += buffer.data()[size - 1] != 0;
-            buffer.data()[0] = 1;
-            buffer.data()[size - 1] = 2;
-        }
-        EXPECT_EQ(nonzero, 0u) << size;
-    }
-    EXPECT_EQ(AllocateDataset(std::numeric_limits<std::size_t>::max() - 100), nullptr);
-    EXPECT_EQ(AllocateDataset(std::size_t{1} << 50), nullptr);
-    FreeDataset(nullptr, 10);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "cipher/operations_list.h"
+#include "cipher/processing_run.h"
 #include "cipher/shared_state.h"
 #include "platform/backend.h"
 #include "platform/errors.h"
@@ -299,6 +301,23 @@ TEST_F(ProcessCypherTest, StepByStepRunsGiveTheSameOutputAsFusedOnes) {
         EXPECT_EQ(MarksOnScreen(), 43);
         EXPECT_EQ(ReadFile(stepwise), ReadFile(fused));
     }
+}
+
+// A data file large enough to be read by all workers at once and run on all of them: the output
+// is the reference run's, byte for byte (one run, so the reference form stays quick).
+TEST_F(ProcessCypherTest, ALargeDataFileGivesTheReferenceRunsBytes) {
+    const fs::path data = dir_ / "data.bin";
+    const fs::path coded = dir_ / "coded.bin";
+    const std::size_t size = (std::size_t{9} << 20) + 77;
+    std::string want = RandomBytes(size, 9);
+    WriteFile(data, want);
+    const auto len = static_cast<std::int32_t>(size);
+    const cipher::OperationsList list = cipher::BuildOperationsList("Q", len);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_TRUE(cipher::ApplyProcessingRunReference(
+        list[0], reinterpret_cast<std::uint8_t*>(want.data()), len, false));
+    ASSERT_EQ(Run("E", "Q", data, coded), -1) << cipher::ErrorMessage;
+    EXPECT_TRUE(ReadFile(coded) == want);
 }
 
 TEST_F(ProcessCypherTest, OutputToTheDataFileItself) {
