@@ -12,13 +12,16 @@
 namespace platform {
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // Window.
     virtual void SetTitle(const std::string& title) = 0;
     // The screen model changed; a backend with a window may redraw sooner than its timer.
     virtual void ScreenChanged() {}
+    // Returns once the user can see the screen model as it is now, with every key typed before
+    // that moment already in the key queue. A backend without a window returns at once.
+    virtual void WaitUntilShown() {}
     // A font was selected (handle from LoadFontFile) or the built-in font (0) is back.
     virtual void FontSelected(int handle) { (void)handle; }
 

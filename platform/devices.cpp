@@ -31,7 +31,8 @@ void PlayTune(const std::string& music) {
 void EndProgram() {
     CloseAllFiles();
     WriteLastRow("Press any key to continue");
-    // Keys typed before the prompt showed must not end the program unseen.
+    // Keys typed before the prompt could be seen must not end the program unseen.
+    CurrentBackend().WaitUntilShown();
     DiscardKeys();
     WaitForKey();
     CurrentBackend().EndProcess(0);

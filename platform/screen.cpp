@@ -265,6 +265,12 @@ ScreenSnapshot TakeScreenSnapshot() {
     return shot;
 }
 
+std::uint64_t ScreenVersion() {
+    Screen& s = TheScreen();
+    std::lock_guard guard(s.lock);
+    return s.version;
+}
+
 std::string RowText(int row) {
     Screen& s = TheScreen();
     std::lock_guard guard(s.lock);

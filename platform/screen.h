@@ -45,6 +45,8 @@ int ScreenHeight();
 void WriteLastRow(const std::string& text);
 
 ScreenSnapshot TakeScreenSnapshot();
+// The snapshot's version alone, without copying the cells.
+std::uint64_t ScreenVersion();
 // One row as text (all columns), for tests and diagnostics.
 std::string RowText(int row);
 

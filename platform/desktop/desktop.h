@@ -4,9 +4,10 @@
 
 namespace platform::desktop {
 
-// Installs the desktop backend, starts `programMain` on a program thread of its own and runs the
-// window on the calling thread until the program ends (the process exits from inside). Returns
-// a failure status at once, after one line on standard error, when there is no display.
+// Installs the desktop backend, opens the window, then starts `programMain` on a program thread
+// of its own and runs the window on the calling thread until the program ends (the process
+// exits from inside). Without a display, or when the window cannot be made, it ends with one
+// line on standard error and status 1.
 int RunDesktopProgram(void (*programMain)());
 
 }  // namespace platform::desktop

@@ -24,6 +24,7 @@ class DesktopBackend final : public Backend {
   public:
     void SetTitle(const std::string& title) override { RequestTitle(title); }
     void ScreenChanged() override { RequestRedraw(); }
+    void WaitUntilShown() override { platform::desktop::WaitUntilShown(); }
     void FontSelected(int handle) override {
         // Copied here, on the program thread, so that the window never reads the font table.
         const FontInfo* font = handle == kBuiltinFont ? nullptr : FindFont(handle);
@@ -82,26 +83,24 @@ void ArrangeSignals() {
 int RunDesktopProgram(void (*programMain)()) {
     ArrangeSignals();
     XInitThreads();
-    // A clear line rather than the toolkit's own message and exit.
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        const char* name = std::getenv("DISPLAY");
-        if (name && *name)
-            std::fprintf(stderr, "quandrelle-cypher: cannot open the X display %s\n", name);
-        else
-            std::fprintf(stderr, "quandrelle-cypher: no X display (DISPLAY is not set)\n");
+    // No display named at all: say so before the toolkit tries. Every other failure to connect
+    // is the toolkit's own, on its own connection (a test connection closed just before it
+    // could leave a server that had no other client resetting under the toolkit's feet).
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::fprintf(stderr, "quandrelle-cypher: no X display (DISPLAY is not set)\n");
         return 1;
     }
-    XCloseDisplay(display);
     // OpenAL Soft logs a missing sound device; without one the tone is silent, not an error.
     // Set before any other thread runs, and only when the user has not chosen a level.
     setenv("ALSOFT_LOGLEVEL", "0", 0);
     InstallBackend(std::make_unique<DesktopBackend>());
-    std::thread([programMain] {
-        programMain();
-        CurrentBackend().EndProcess(0);
-    }).detach();
-    RunWindow();
+    RunWindow([programMain] {
+        std::thread([programMain] {
+            programMain();
+            CurrentBackend().EndProcess(0);
+        }).detach();
+    });
     EndNow(0);
 }
 

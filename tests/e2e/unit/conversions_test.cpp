@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <GL/freeglut.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include "platform/desktop/clipboard.h"
 #include "platform/desktop/cp437.h"
@@ -48,32 +49,42 @@ std::string Ext(int code) {
 
 // Events a test display cannot easily produce; the common keys are sent for real in e2e.
 TEST(KeyMap, ModifierPrecedenceAndKeysThatAddNothing) {
-    EXPECT_EQ(KeyEntryForSpecial(GLUT_KEY_F5, kCtrl | kShift), Ext(98));
-    EXPECT_EQ(KeyEntryForSpecial(GLUT_KEY_F5, kAlt | kCtrl), Ext(108));
-    EXPECT_EQ(KeyEntryForSpecial(GLUT_KEY_F12, kAlt | kShift), Ext(140));
-    EXPECT_EQ(KeyEntryForSpecial(GLUT_KEY_HOME, kAlt | kCtrl), Ext(151));
-    EXPECT_EQ(KeyEntryForSpecial(GLUT_KEY_DELETE, 0), Ext(83));
-    for (int key = GLUT_KEY_SHIFT_L; key <= GLUT_KEY_ALT_R; ++key)
-        EXPECT_EQ(KeyEntryForSpecial(key, 0), "");
-    EXPECT_EQ(KeyEntryForSpecial(GLUT_KEY_NUM_LOCK, 0), "");
-    EXPECT_EQ(KeyEntryForCharacter(127, kCtrl), Ext(147));
-    EXPECT_EQ(KeyEntryForCharacter(0, kCtrl), Ext(3));
-    EXPECT_EQ(KeyEntryForCharacter('Q', kAlt | kShift), Ext(16));
-    EXPECT_EQ(KeyEntryForCharacter('\\', kAlt), Ext(43));
-    EXPECT_EQ(KeyEntryForCharacter('?', kAlt), "?");
-    EXPECT_EQ(KeyEntryForCharacter(0xE9, 0), "\xe9");
-    EXPECT_EQ(KeyEntryForCharacter(3, kCtrl), "\x03");
-}
-
-TEST(KeyMap, AltWithAControlKeyIsAnExtendedKey) {
-    EXPECT_EQ(KeyEntryForCharacter(27, kAlt), Ext(1));
-    EXPECT_EQ(KeyEntryForCharacter(8, kAlt), Ext(14));
-    EXPECT_EQ(KeyEntryForCharacter(13, kAlt), Ext(28));
-    EXPECT_EQ(KeyEntryForCharacter(9, kAlt), Ext(165));
-    EXPECT_EQ(KeyEntryForCharacter(1, kAlt | kCtrl), Ext(30));   // Ctrl+Alt+A as Alt+A
-    EXPECT_EQ(KeyEntryForCharacter(26, kAlt | kCtrl), Ext(44));  // Ctrl+Alt+Z as Alt+Z
-    EXPECT_EQ(KeyEntryForCharacter(27, 0), "\x1b");
-    EXPECT_EQ(KeyEntryForCharacter(13, 0), "\r");
+    struct Case {
+        KeySym keysym;
+        std::string text;
+        int modifiers;
+        std::string entry;
+    };
+    const Case cases[] = {
+        {XK_F5, "", kCtrl | kShift, Ext(98)},
+        {XK_F5, "", kAlt | kCtrl, Ext(108)},
+        {XK_F12, "", kAlt | kShift, Ext(140)},
+        {XK_Home, "", kAlt | kCtrl, Ext(151)},
+        {XK_KP_Home, "", 0, Ext(71)},
+        {XK_Delete, "\x7f", kCtrl, Ext(147)},
+        {XK_KP_Subtract, "-", kAlt | kCtrl, Ext(74)},
+        {XK_KP_Enter, "\r", kAlt | kCtrl, Ext(166)},
+        {XK_Return, "\r", kCtrl | kShift, "\n"},
+        {XK_ISO_Left_Tab, "", kShift, Ext(15)},
+        {XK_minus, "-", kAlt | kCtrl, Ext(130)},
+        {XK_Shift_L, "", kShift, ""},
+        {XK_Control_R, "", kCtrl, ""},
+        {XK_Alt_L, "", kAlt, ""},
+        {XK_Num_Lock, "", 0, ""},
+        {XK_Print, "", 0, ""},
+        {XK_2, std::string(1, '\0'), kCtrl, Ext(3)},
+        {XK_Q, "Q", kAlt | kShift, Ext(16)},
+        {XK_backslash, "\\", kAlt, Ext(43)},
+        {XK_question, "?", kAlt, "?"},
+        {XK_eacute, "\xe9", 0, "\xe9"},
+        {XK_c, "\x03", kCtrl, "\x03"},
+        {XK_a, "\x01", kAlt | kCtrl, Ext(30)},  // Ctrl+Alt+A as Alt+A
+        {XK_z, "\x1a", kAlt | kCtrl, Ext(44)},  // Ctrl+Alt+Z as Alt+Z
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyEntryFor(c.keysym, c.text, c.modifiers), c.entry)
+            << XKeysymToString(c.keysym) << " with modifiers " << c.modifiers;
+    }
 }
 
 }  // namespace
