@@ -2,7 +2,7 @@
 # Xvfb), so tests can run in parallel and do not depend on the display of the caller.
 set -euo pipefail
 
-: "${QC_PROGRAM:?}" "${QC_PROBE:?}" "${QC_SEND_CLOSE:?}"
+: "${QC_PROGRAM:?}" "${QC_PROBE:?}" "${QC_SEND_CLOSE:?}" "${QC_CELLS:?}"
 T=$(mktemp -d /tmp/qc-e2e.XXXXXX)
 PIDS=()
 XVFB_PID=
@@ -20,17 +20,51 @@ fail() {
     exit 1
 }
 
-# Starts the private X server and points DISPLAY at it.
-start_display() {
-    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$T/display" 2>"$T/xvfb.log" &
-    XVFB_PID=$!
-    local i
-    for ((i = 0; i < 200; i++)); do
-        [[ -s $T/display ]] && break
+# A test that cannot run here says so by name and counts as skipped, never as passed.
+skip() {
+    echo "SKIP: $(basename "$0" .sh): $*" >&2
+    exit 77
+}
+
+need() {
+    local tool
+    for tool; do
+        command -v "$tool" >/dev/null || skip "$tool is missing"
+    done
+}
+
+# Runs "$@" every 50 ms until it succeeds; false after $1 tenths of a second.
+wait_until() {
+    local limit=$1 i
+    shift
+    for ((i = 0; i < limit * 2; i++)); do
+        "$@" && return 0
         sleep 0.05
     done
-    [[ -s $T/display ]] || fail "Xvfb did not start: $(cat "$T/xvfb.log")"
+    return 1
+}
+
+# Starts a private X server with options "$@" and points DISPLAY at it.
+start_server() {
+    need Xvfb xdotool xwininfo import convert
+    : >"$T/display"
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp "$@" 3>"$T/display" 2>"$T/xvfb.log" &
+    XVFB_PID=$!
+    wait_until 100 test -s "$T/display" || fail "Xvfb did not start: $(cat "$T/xvfb.log")"
     export DISPLAY=":$(head -1 "$T/display")"
+}
+
+# The usual private server: it stays as it is when its last client leaves.
+start_display() {
+    start_server -noreset
+}
+
+stop_display() {
+    if [[ -n $XVFB_PID ]]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
+    XVFB_PID=
 }
 
 # Starts a program in the background; its PID lands in LAST_PID and is ended at exit.
@@ -49,12 +83,13 @@ start_in() {
     PIDS+=("$LAST_PID")
 }
 
-# Prints the id of the visible window whose title is exactly $1.
+# Prints the id of the visible window whose title is exactly $1 (xdotool's own --sync looks
+# only twice a second).
 wait_window() {
-    local id
-    id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1) ||
+    local id=
+    find_window() { id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [[ -n $id ]]; }
+    wait_until 100 find_window "$1" ||
         fail "no window titled '$1' (program output: $(cat "$T/program.out" 2>/dev/null))"
-    [[ -n $id ]] || fail "no window titled '$1'"
     echo "$id"
 }
 
@@ -64,47 +99,26 @@ window_size() {
 
 # Waits until window $1 is $2 (WxH) in size.
 wait_size() {
-    local i size
-    for ((i = 0; i < 100; i++)); do
-        size=$(window_size "$1")
-        [[ $size == "$2" ]] && return 0
-        sleep 0.05
-    done
-    fail "window is $size, expected $2"
+    wait_until 50 test "$(window_size "$1")" == "$2" || fail "window is $(window_size "$1"), expected $2"
 }
 
 wait_file() {
-    local i limit=${2:-100}
-    for ((i = 0; i < limit; i++)); do
-        [[ -e $1 ]] && return 0
-        sleep 0.05
-    done
-    fail "no file $1"
+    wait_until $((${2:-100} / 2)) test -e "$1" || fail "no file $1"
 }
 
 # Waits until window $1 no longer exists (before another window with its title is looked for).
 wait_window_gone() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        xwininfo -id "$1" >/dev/null 2>&1 || return 0
-        sleep 0.05
-    done
-    fail "window $1 is still there"
+    wait_until 50 eval "! xwininfo -id $1 >/dev/null 2>&1" || fail "window $1 is still there"
 }
 
 # True when process $1 ends within $2 tenths of a second.
 ends_within() {
-    local i
-    for ((i = 0; i < $2; i++)); do
-        kill -0 "$1" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
+    wait_until "$2" eval "! kill -0 $1 2>/dev/null"
 }
 
 # Screenshot of window $1 into $2; a copy is kept in $QC_SHOTS, when set, for looking at.
 shot() {
-    import -window "$1" "$2"
+    timeout 10 import -window "$1" "$2"
     if [[ -n ${QC_SHOTS:-} && -d $QC_SHOTS ]]; then cp "$2" "$QC_SHOTS/$(basename "$0" .sh)-$(basename "$2")"; fi
 }
 
@@ -135,6 +149,48 @@ pixel() {
 # Counts the pixels of colour $2 in the region $3 (WxH+X+Y) of image $1.
 count_colour() {
     convert "$1" -crop "$3" +repage -depth 8 txt:- | awk -v c="$2" 'toupper($3) == toupper(c)' | wc -l
+}
+
+# Checks image $1 cell by cell against the built-in glyphs (see cells.cpp for the arguments
+# after the image and for the pieces on standard input); prints the cells that differ.
+check_cells() {
+    convert "$1" -depth 8 ppm:"$T/cells.ppm" && "$QC_CELLS" "$T/cells.ppm" "${@:2}"
+}
+
+# What the banner shows in rows 1 to 15, as pieces for check_cells.
+BANNER_CELLS=$(cat <<'CELLS'
+1 1 FFFFFF Quandrelle Cypher
+1 20 FF5555 (Morvallen variation)
+3 1 FFFF55 Proof of Concept Example Implementation
+5 1 AAAAAA The GUI is a simple Windows DOS-based textual interface.
+6 1 AAAAAA Although the program could be made to run on Apple OS and *Nix, only Win is available.
+7 1 AAAAAA For a larger font and screen size, the true type font file c:\windows\fonts\lucon.ttf
+8 1 AAAAAA must be available, or install lucon.ttf in the executable directory.
+10 1 AAAAAA WARNING - This implementation of the cypher has NOT been thoroughly tested,
+11 1 AAAAAA so you might encrypt something that is not encrypted correctly and/or
+12 1 AAAAAA may not be decryptable. Therefore it is STRONGLY recommended that you
+13 1 AAAAAA NOT use this program to encrypt or decrypt "important" information, and ONLY
+14 1 AAAAAA use this program for testing, playing, edification, and educational purposes.
+CELLS
+)
+
+# The mode prompt on row 18, the cursor after it.
+MODE_PROMPT_CELLS=$(printf '%s\n' "18 1 AAAAAA Encrypt or Decrypt (" "18 21 5555FF E, D" \
+    "18 25 AAAAAA  | " "18 28 555555 ESC = Quit" "18 38 AAAAAA ): " "18 41 -")
+
+# The closing prompt on row 40 (the cursor after it may blink).
+CLOSING_CELLS=$(printf '%s\n' "40 1 AAAAAA Press any key to continue" "40 26 -")
+
+# True when window $1 shows the mode prompt, built-in font, scale 1.
+shows_mode_prompt() {
+    shot "$1" "$T/mode.png" 2>/dev/null &&
+        check_cells "$T/mode.png" 1 18 18 <<<"$MODE_PROMPT_CELLS" >/dev/null
+}
+
+# True when window $1 shows the closing prompt, built-in font, scale 1.
+shows_closing_prompt() {
+    shot "$1" "$T/closing.png" 2>/dev/null &&
+        check_cells "$T/closing.png" 1 40 40 <<<"$CLOSING_CELLS" >/dev/null
 }
 
 # Starts the probe encrypting 1 MB from $1/data.bin into $1/out.bin with the save's fsync held

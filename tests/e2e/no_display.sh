@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Without a display the program says so in one line and fails.
+# Without a display the program says so in one clear line and fails with status 1, without a
+# signal or a core.
 source "$(dirname "$0")/lib.sh"
-for display in unset ":987"; do
+mkdir -p "$T/program"
+cp "$QC_PROGRAM" "$T/program/program"
+ulimit -c unlimited 2>/dev/null || true
+cd "$T/program"
+while read -r display message; do
     if [[ $display == unset ]]; then
-        env -u DISPLAY timeout 10 "$QC_PROGRAM" >"$T/out" 2>"$T/err" && status=0 || status=$?
+        env -u DISPLAY timeout 10 ./program >"$T/out" 2>"$T/err" && status=0 || status=$?
     else
-        DISPLAY=$display timeout 10 "$QC_PROGRAM" >"$T/out" 2>"$T/err" && status=0 || status=$?
+        DISPLAY=$display timeout 10 ./program >"$T/out" 2>"$T/err" && status=0 || status=$?
     fi
-    ((status != 0 && status != 124)) || fail "status $status with DISPLAY $display"
+    ((status == 1)) || fail "status $status with DISPLAY $display: $(cat "$T/err")"
     [[ ! -s $T/out ]] || fail "standard output: $(cat "$T/out")"
-    (($(wc -l <"$T/err") == 1)) || fail "standard error is not one line: $(cat "$T/err")"
-    grep -qi "display" "$T/err" || fail "standard error: $(cat "$T/err")"
-done
+    [[ $(cat "$T/err") == "quandrelle-cypher: $message" ]] || fail "standard error: $(cat "$T/err")"
+    ! compgen -G "$T/program/core*" >/dev/null || fail "a core file with DISPLAY $display"
+done <<'CASES'
+unset no X display (DISPLAY is not set)
+:987 cannot open the X display :987
+CASES
 echo "no_display: ok"
