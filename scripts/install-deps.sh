@@ -12,7 +12,7 @@ PACKAGES=(
   # built-in 8x16 glyph table (made at build time) and a TrueType font for tests
   xfonts-terminus-dos fonts-dejavu-core
   # end-to-end tests: virtual display, key events, clipboard, screenshots, sound measurement
-  xvfb xauth xdotool xclip x11-utils imagemagick sox libsox-fmt-all openbox wmctrl
+  libxtst-dev xvfb xauth xdotool xclip x11-utils imagemagick sox libsox-fmt-all openbox wmctrl
   util-linux strace
 )
 

@@ -45,7 +45,8 @@ bool ReadPpm(const char* path, Image& image) {
     if (!in || magic != "P6" || maximum != 255)
         return false;
     image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-    in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+    in.read(reinterpret_cast<char*>(image.rgb.data()),
+            static_cast<std::streamsize>(image.rgb.size()));
     return static_cast<bool>(in);
 }
 
@@ -104,8 +105,9 @@ int main(int argc, char** argv) {
             for (int y = 0; y < kCellHeight * scale && same; ++y) {
                 for (int x = 0; x < kCellWidth * scale && same; ++x) {
                     const bool lit = (kBuiltinGlyphs[want.code][y / scale] >> (7 - x / scale)) & 1;
-                    const unsigned pixel = image.Pixel(originX + ((column - 1) * kCellWidth) * scale + x,
-                                                       originY + ((row - 1) * kCellHeight) * scale + y);
+                    const unsigned pixel =
+                        image.Pixel(originX + ((column - 1) * kCellWidth) * scale + x,
+                                    originY + ((row - 1) * kCellHeight) * scale + y);
                     same = pixel == (lit ? want.colour : 0u);
                 }
             }
