@@ -88,6 +88,27 @@ alt+9             00 80
 alt+0             00 81
 alt+minus         00 82
 alt+equal         00 83
+KP_Add            2b
+KP_Subtract       2d
+KP_Multiply       2a
+KP_Divide         2f
+KP_Enter          0d
+ctrl+KP_Subtract  00 8e
+ctrl+KP_Add       00 90
+ctrl+KP_Divide    00 95
+ctrl+KP_Multiply  00 96
+alt+KP_Multiply   00 37
+alt+KP_Subtract   00 4a
+alt+KP_Add        00 4e
+alt+KP_Divide     00 a4
+alt+KP_Enter      00 a6
+alt+Return        00 1c
+shift+Tab         00 0f
+ctrl+Return       0a
+ctrl+BackSpace    7f
+ctrl+minus        1f
+minus             2d
+ctrl+Print        00 72
 LIST
 )
 

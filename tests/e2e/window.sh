@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program's window from outside: title, size with the built-in font and with a TrueType
-# font beside the executable, and the banner's glyphs and colours where they belong.
+# font beside the executable, the banner's glyphs and colours where they belong, and the whole
+# screen in view whatever size the window is given.
 source "$(dirname "$0")/lib.sh"
 start_display
 TITLE="Quandrelle Cypher - Morvallen variation"
@@ -14,30 +15,39 @@ W=$(wait_window "$TITLE")
 [[ $(xdotool getwindowname "$W") == "$TITLE" ]] || fail "title is '$(xdotool getwindowname "$W")'"
 wait_size "$W" 800x640
 
-# Waits until the banner's first row is drawn, then checks cells glyph by glyph.
-for ((i = 0; i < 50; i++)); do
-    shot "$W" "$T/builtin.png"
-    (($(count_colour "$T/builtin.png" "#FFFFFF" 152x16+0+0) > 0)) && break
-    sleep 0.1
-done
-check_cell() {  # row column code colour
-    local x=$((($2 - 1) * 8)) y=$((($1 - 1) * 16)) got want
-    got=$(cell_bits "$T/builtin.png" "$x" "$y" "$4")
-    want=$(glyph_bits "$3")
-    [[ $got == "$want" ]] || fail "cell $1,$2: got [$got], want code $3 in $4 [$want]"
-}
-check_cell 1 1 81 "#FFFFFF"   # Q, white
-check_cell 1 19 32 "#FFFFFF"  # the second blank after "Cypher"
-check_cell 1 20 40 "#FF5555"  # (, light red
-check_cell 1 21 77 "#FF5555"  # M
-check_cell 3 1 80 "#FFFF55"   # P, yellow
-check_cell 5 1 84 "#AAAAAA"   # T, light grey
-check_cell 13 44 34 "#AAAAAA" # the opening double quote
-# Nothing of the banner's colours below row 15 but the cursor.
-(($(count_colour "$T/builtin.png" "#FFFFFF" 800x384+0+256) == 0)) || fail "white below the banner"
+# The whole banner and the blank rows under it, cell by cell from one screenshot; then the mode
+# prompt below them.
+wait_until 50 shows_mode_prompt "$W" || fail "no mode prompt"
+shot "$W" "$T/builtin.png"
+check_cells "$T/builtin.png" 1 1 17 <<<"$BANNER_CELLS" || fail "the banner differs (cells above)"
 
-"$QC_SEND_CLOSE" "$W"
-ends_within "$PROGRAM_PID" 50 || fail "the program did not end when its window was closed"
+# Resized, the window shows the whole screen scaled to fit, its proportions kept: twice the
+# size, every font pixel doubled.
+xdotool windowsize "$W" 1600 1280
+wait_size "$W" 1600x1280
+banner_at() {  # scale x y: the banner drawn there
+    shot "$W" "$T/scaled.png" && check_cells "$T/scaled.png" "$@" <<<"$BANNER_CELLS" >/dev/null
+}
+wait_until 50 banner_at 2 1 17 0 0 || { check_cells "$T/scaled.png" 2 1 17 0 0 <<<"$BANNER_CELLS"; fail "the banner at twice the size"; }
+# Wider than the screen's proportions: the screen at its own size, centred.
+xdotool windowsize "$W" 1000 640
+wait_size "$W" 1000x640
+wait_until 50 banner_at 1 1 17 100 0 || { check_cells "$T/scaled.png" 1 1 17 100 0 <<<"$BANNER_CELLS"; fail "the banner centred"; }
+# Half the size: the closing prompt in the last row can still be seen.
+xdotool windowsize "$W" 400 320
+wait_size "$W" 400x320
+lit() {  # region of the small window: more than 100 pixels not black
+    shot "$W" "$T/small.png" &&
+        (($(convert "$T/small.png" -crop "$1" +repage -depth 8 txt:- |
+            awk 'NR > 1 && $3 != "#000000"' | wc -l) > 100))
+}
+wait_until 50 lit 200x8+0+0 || fail "the small window does not show the banner's first row"
+! lit 200x8+0+312 || fail "the last row is lit before the closing prompt"
+xdotool windowfocus --sync "$W"
+xdotool key Escape
+wait_until 50 lit 200x8+0+312 || fail "no closing prompt in the last row of a small window"
+xdotool key space
+ends_within "$PROGRAM_PID" 50 || fail "the program did not end after the closing prompt"
 wait_window_gone "$W"
 
 # TrueType: DejaVu Sans Mono as lucon.ttf beside the executable.
