@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test (the end-to-end ones under Xvfb).
+# Installs what is needed, builds into build/ (or $BUILD_DIR) and runs every test. The
+# end-to-end tests start an X server of their own (Xvfb) each, so no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
 ./scripts/install-deps.sh
-./scripts/build.sh
-cd build
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" ctest --output-on-failure -j"$(nproc)" "$@"
-fi
+BUILD_DIR=$BUILD_DIR ./scripts/build.sh
+cd "$BUILD_DIR"
 exec ctest --output-on-failure -j"$(nproc)" "$@"
