@@ -29,6 +29,7 @@
 #include "platform/desktop/side_connection.h"
 #include "platform/desktop/tone.h"
 #include "platform/files.h"
+#include "platform/font_face.h"
 #include "platform/screen.h"
 
 namespace platform::desktop {
@@ -169,32 +170,13 @@ void UseBuiltinFont() {
     Upload(pixels);
 }
 
-// Renders the 256 code page 437 shapes of a TrueType font; false leaves the atlas as it was.
+// Renders the 256 code page 437 shapes of a loaded font with the face LoadFontFile made and
+// sized; false leaves the atlas as it was.
 bool UseTrueTypeFont(const FontInfo& font) {
-    static FT_Library library = nullptr;
-    if (!library && FT_Init_FreeType(&library) != 0)
+    FT_Face face = FontFace(font.handle);
+    const int w = font.cellWidth, h = font.cellHeight, ascender = font.ascender;
+    if (!face || w <= 0 || h <= 0 || w > 256 || h > 256)
         return false;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.bytes.data()),
-                           static_cast<FT_Long>(font.bytes.size()), 0, &face) != 0)
-        return false;
-    const auto pixelHeight = static_cast<FT_UInt>(std::max(font.pixelHeight, 1));
-    if (FT_Set_Pixel_Sizes(face, 0, pixelHeight) != 0) {
-        FT_Done_Face(face);
-        return false;
-    }
-    const auto& metrics = face->size->metrics;
-    const int ascender =
-        font.ascender > 0 ? font.ascender : static_cast<int>(metrics.ascender >> 6);
-    int w = font.cellWidth, h = font.cellHeight;
-    if (font.cellWidth <= 0 || font.cellHeight <= 0) {
-        w = static_cast<int>((metrics.max_advance + 63) >> 6);
-        h = static_cast<int>((metrics.ascender - metrics.descender) >> 6);
-    }
-    if (w <= 0 || h <= 0 || w > 256 || h > 256) {
-        FT_Done_Face(face);
-        return false;
-    }
     std::vector<GLubyte> pixels = EmptyAtlas(w, h);
     for (int code = 0; code < 256; ++code) {
         const char32_t character = Cp437ToUnicode(static_cast<std::uint8_t>(code));
@@ -221,7 +203,6 @@ bool UseTrueTypeFont(const FontInfo& font) {
             }
         }
     }
-    FT_Done_Face(face);
     Upload(pixels);
     return true;
 }
@@ -579,17 +560,19 @@ void RequestRedraw() {
 void WaitUntilShown() {
     const std::uint64_t target = ScreenVersion();
     ShownState& shown = Shown();
+    bool already = false;
     {
         std::lock_guard guard(shown.lock);
-        if (shown.version >= target)
-            return CatchUpKeys();
-        shown.wanted = std::max(shown.wanted, target);
+        already = shown.version >= target;
+        if (!already)
+            shown.wanted = std::max(shown.wanted, target);
     }
-    WakeWindow();
-    {
+    if (!already) {
+        WakeWindow();
         std::unique_lock guard(shown.lock);
         shown.shown.wait(guard, [&] { return shown.version >= target; });
     }
+    // Keys typed before the picture reached the server may still be on their way to us.
     CatchUpKeys();
 }
 
