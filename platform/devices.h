@@ -3,15 +3,11 @@
 
 #include <string>
 
+#include "platform/fonts.h"  // LoadFontFile and UseFont, for the callers that came here for them
+
 namespace platform {
 
 void SetWindowCaption(const std::string& title);
-// A TrueType face from the file held in memory at a pixel height; options "MONOSPACE".
-// Returns a handle of 32 or above, or -1 without an error when the file cannot be read or is
-// not a font.
-int LoadFontFile(const std::string& path, int pixelHeight, const std::string& options);
-// Selects a loaded font; -1 (or any unknown handle) raises error 258.
-void UseFont(int handle);
 
 std::string ReadClipboard();
 void WriteClipboard(const std::string& text);

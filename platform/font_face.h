@@ -13,8 +13,7 @@ namespace platform {
 
 // The face of a loaded font, or nullptr for the built-in font or an unknown handle.
 FT_Face FontFace(int handle);
-// The handle of the selected font (kBuiltinFont until UseFont succeeds). Cheaper than
-// SelectedFont, which copies the whole font file.
+// The handle of the selected font (kBuiltinFont until UseFont succeeds).
 int SelectedFontHandle();
 
 }  // namespace platform

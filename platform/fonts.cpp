@@ -26,6 +26,7 @@ constexpr int kFirstHandle = 32;
 
 struct LoadedFont {
     FontInfo info;
+    std::string bytes;  // the whole file; the face reads from here for its whole life
     FT_Face face = nullptr;
 };
 
@@ -107,11 +108,11 @@ int LoadFontFile(const std::string& path, int pixelHeight, const std::string& op
         return -1;
 
     auto font = std::make_unique<LoadedFont>();
-    font->info.bytes = std::move(*bytes);  // the face reads from here for its whole life
-    const auto* base = reinterpret_cast<const FT_Byte*>(font->info.bytes.data());
+    font->bytes = std::move(*bytes);
+    const auto* base = reinterpret_cast<const FT_Byte*>(font->bytes.data());
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(r.library, base, static_cast<FT_Long>(font->info.bytes.size()), 0,
-                           &face) != 0) {
+    if (FT_New_Memory_Face(r.library, base, static_cast<FT_Long>(font->bytes.size()), 0, &face) !=
+        0) {
         return -1;
     }
     const bool fixed = FT_IS_FIXED_WIDTH(face);

@@ -1,5 +1,5 @@
-// Fonts loaded by LoadFontFile, kept for the life of the program. The window reads the selected
-// one to draw; handle 0 means the built-in 8x16 font.
+// Fonts loaded by LoadFontFile, kept for the life of the program; handle 0 means the built-in
+// 8x16 font. The window draws the selected one with the FreeType face made here (font_face.h).
 #pragma once
 
 #include <string>
@@ -13,13 +13,19 @@ constexpr int kBuiltinCellHeight = 16;
 struct FontInfo {
     int handle = kBuiltinFont;
     std::string path;
-    std::string bytes;  // the whole file; the FreeType face refers to it
     int pixelHeight = 0;
     bool monospace = false;
     int cellWidth = kBuiltinCellWidth;
     int cellHeight = kBuiltinCellHeight;
     int ascender = 0;  // pixels from the cell top to the baseline
 };
+
+// A TrueType face from the file held in memory at a pixel height; options "MONOSPACE".
+// Returns a handle of 32 or above, or -1 without an error when the file cannot be read or is
+// not a font.
+int LoadFontFile(const std::string& path, int pixelHeight, const std::string& options);
+// Selects a loaded font; -1 (or any unknown handle) raises error 258.
+void UseFont(int handle);
 
 // The selected font (the built-in one until UseFont succeeds).
 FontInfo SelectedFont();
