@@ -6,7 +6,7 @@
 //   clip-read OUT GO   each time the file GO appears: removes it, reads the clipboard into OUT
 //                      and then creates OUT.done
 //   clip-write IN      puts the bytes of IN on the clipboard, creates IN.done, then waits
-//   tone               plays "V25O2L8C", waits 0.6 s and ends the process
+//   tone               plays "V25O2L8C", waits 1.5 s and ends the process
 //   wait               waits for keys without end (to be closed)
 //   busy               computes without end (to be closed)
 //   fatal              divides by zero after the arithmetic-fault trap is set
@@ -146,7 +146,9 @@ void ProbeMain() {
         ClipWrite();
     if (mode == "tone") {
         platform::PlayTune("V25O2L8C");
-        Sleep(600);
+        // Long past the tone's quarter second, also on a busy machine whose sound thread is
+        // slow to open the device.
+        Sleep(1500);
         platform::CurrentBackend().EndProcess(0);
     }
     if (mode == "wait")

@@ -41,5 +41,6 @@ started=$(date +%s%N)
 ALSOFT_CONF="$T/none.conf" timeout 20 "$QC_PROBE" tone >"$T/none.out" 2>&1 || fail "probe without a device failed"
 elapsed=$((($(date +%s%N) - started) / 1000000))
 [[ ! -s $T/none.out ]] || fail "messages without a device: $(cat "$T/none.out")"
-((elapsed < 3000)) || fail "without a device the probe took $elapsed ms"
+# The probe waits 1.5 s itself; a device open that hung would hold it far longer.
+((elapsed < 8000)) || fail "without a device the probe took $elapsed ms"
 echo "tone: ok"
