@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The 16-colour palette, code page 437 shapes, a background colour and the blinking cursor, as
 # drawn by the window with the built-in font (the probe prints known cells).
+# ctest timeout: 300
 source "$(dirname "$0")/lib.sh"
 start_display
 start "$QC_PROBE" screen
