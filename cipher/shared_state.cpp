@@ -17,8 +17,8 @@ void FillSharedTables() {
         BitValue[i] = doubling;
         doubling <<= 1;
     }
-    OperatorNames = {"ADD", "COMPLEMENT", "SUBTRACT", "NEGATE",
-                     "XOR", "ROTATE LEFT", "SWAP", "ROTATE RIGHT"};
+    OperatorNames = {"ADD", "COMPLEMENT",  "SUBTRACT", "NEGATE",
+                     "XOR", "ROTATE LEFT", "SWAP",     "ROTATE RIGHT"};
     OperandNames = {"NYBBLE HI",     "NYBBLE LO",   "BOTH UNYBBLES", "BYTE",
                     "UNSIGNED WORD", "SIGNED WORD", "UNSIGNED LONG", "SIGNED LONG"};
 }
