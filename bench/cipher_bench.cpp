@@ -245,8 +245,8 @@ int main(int argc, char** argv) {
     for (std::int64_t mib : {1, 16, 256}) {
         const std::int64_t size = mib * kMiB;
         for (std::int64_t threads : {std::int64_t{1}, all}) {
-            const std::string tail =
-                "/" + std::to_string(mib) + "MiB/threads:" + std::to_string(threads);
+            const std::string tail = std::string("/") +=
+                std::to_string(mib) + "MiB/threads:" + std::to_string(threads);
             benchmark::RegisterBenchmark(("xor" + tail).c_str(), BM_Xor)
                 ->Args({size, threads})
                 ->UseRealTime();

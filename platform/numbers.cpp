@@ -3,9 +3,10 @@
 namespace platform {
 
 std::string IntegerText(std::int64_t value) {
+    std::string digits = std::to_string(value);
     if (value >= 0)
-        return " " + std::to_string(value);
-    return std::to_string(value);
+        digits.insert(digits.begin(), ' ');  // the place of the sign
+    return digits;
 }
 
 std::string HexText(std::int64_t value) {

@@ -59,7 +59,7 @@ std::string RealText(double value) {
     if (e >= 16 || e - n < -17) {
         out += d.digits[0];
         if (n > 1)
-            out += "." + d.digits.substr(1);
+            out.append(".").append(d.digits, 1);
         char exponent[16];
         std::snprintf(exponent, sizeof exponent, "D%c%02d", e < 0 ? '-' : '+', std::abs(e));
         return out + exponent;

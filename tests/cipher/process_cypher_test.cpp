@@ -90,7 +90,7 @@ TEST_F(ProcessCypherTest, KeysThatAreRefused) {
         {"12345 !?.,;\t\t 678", kBlank},    // only dropped characters and spaces
         {"\xE9\xFC\x80\xFF", kBlank},       // bytes above 127 are dropped too
         {std::string(101, 'K'), kTooLong},  // 101 is one too many
-        {" " + std::string(101, 'k') + " ", kTooLong},
+        {std::string(" ").append(101, 'k').append(" "), kTooLong},
         {std::string(40000, 'A'), kTooLong},  // counted whole, not in 16 bits
         {std::string(65536 + 5, 'Q'), kTooLong},
     };

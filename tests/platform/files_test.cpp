@@ -187,7 +187,7 @@ TEST_F(FilesTest, UnopenedNumbersAndWrongModes) {
 
 TEST_F(FilesTest, CloseAllFilesFreesEveryNumber) {
     for (int n : {1, 9, 255})
-        platform::OpenFile(n, Path("f" + std::to_string(n)), FileMode::Output);
+        platform::OpenFile(n, Path(std::string("f") += std::to_string(n)), FileMode::Output);
     platform::CloseAllFiles();
     for (int n : {1, 9, 255})
         EXPECT_EQ(OpenError(n, Path("g"), FileMode::Output), 0);
