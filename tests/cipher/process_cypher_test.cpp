@@ -73,6 +73,9 @@ class ProcessCypherTest : public testsupport::ConsoleFixture {
         return cipher::ProcessCypher(mode, key, data.string(), out.string());
     }
 
+    // A data file of `size` bytes under an address-space limit that leaves no room for it.
+    void ExpectOutOfMemory(std::uintmax_t size);
+
     fs::path dir_;
 };
 
@@ -127,6 +130,10 @@ TEST_F(ProcessCypherTest, KeyLengthLimitsAndTheShortKeyWarning) {
         EXPECT_EQ(cipher::WarningMessage, c.warned ? kShort : "");
         EXPECT_EQ(fs::file_size(out), 300u);
     }
+    // The warning is added to what the message already holds.
+    cipher::WarningMessage = "earlier. ";
+    EXPECT_EQ(cipher::ProcessCypher("E", "x", data.string(), out.string()), -1);
+    EXPECT_EQ(cipher::WarningMessage, "earlier. " + kShort);
 }
 
 TEST_F(ProcessCypherTest, KeysAreCleanedBeforeUse) {
@@ -167,6 +174,11 @@ TEST_F(ProcessCypherTest, DataFilesThatAreRefused) {
     EXPECT_EQ(cipher::WarningMessage, kShort);
     EXPECT_EQ(cipher::ErrorMessage, "Error: File does not exist: " + missing.string());
     EXPECT_EQ(MarksOnScreen(), 0);
+
+    // The empty file was closed again: the next request can open file number 1.
+    const fs::path data = dir_ / "data.bin";
+    WriteFile(data, "some data");
+    EXPECT_EQ(Run("E", kKey, data, out), -1) << cipher::ErrorMessage;
 }
 
 TEST_F(ProcessCypherTest, DataFilesOfTwoGibibytesOrMoreAreRefusedUnread) {
@@ -184,17 +196,33 @@ TEST_F(ProcessCypherTest, DataFilesOfTwoGibibytesOrMoreAreRefusedUnread) {
                                             big.string() + "' " + limit + ".");
         EXPECT_FALSE(fs::exists(out));
         fs::remove(big);
+        // The refused file was closed again: the next request can open file number 1.
+        const fs::path data = dir_ / "data.bin";
+        WriteFile(data, "some data");
+        EXPECT_EQ(Run("E", kKey, data, out), -1) << cipher::ErrorMessage;
+        fs::remove(out);
     }
 }
 
+// The largest data file that is not refused, 2,147,483,647 bytes, gets as far as the data set's
+// memory too.
 TEST_F(ProcessCypherTest, NoMemoryForTheDataSetEndsTheProgramWithOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
 #else
+    for (const std::uintmax_t size : {std::uintmax_t{1} << 30, std::uintmax_t{2147483647}}) {
+        SCOPED_TRACE(size);
+        ExpectOutOfMemory(size);
+    }
+#endif
+}
+
+void ProcessCypherTest::ExpectOutOfMemory(std::uintmax_t size) {
     const fs::path big = dir_ / "big.bin";
     const fs::path out = dir_ / "out.bin";
     WriteFile(big, "");
-    fs::resize_file(big, std::uintmax_t{1} << 30);  // sparse
+    fs::resize_file(big, size);  // sparse
+    const std::size_t shown = backend().FatalMessages().size();
     // Room for what the process has mapped now, not for a GiB more.
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
@@ -211,11 +239,11 @@ TEST_F(ProcessCypherTest, NoMemoryForTheDataSetEndsTheProgramWithOutOfMemory) {
         ended = true;
     }
     ::setrlimit(RLIMIT_AS, &saved);
-    EXPECT_TRUE(ended);
-    ASSERT_EQ(backend().FatalMessages().size(), 1u);
-    EXPECT_EQ(backend().FatalMessages()[0].text, "Out of memory");
+    EXPECT_TRUE(ended) << cipher::ErrorMessage;
+    ASSERT_EQ(backend().FatalMessages().size(), shown + 1);
+    EXPECT_EQ(backend().FatalMessages().back().text, "Out of memory");
     EXPECT_FALSE(fs::exists(out));
-#endif
+    fs::remove(big);
 }
 
 TEST_F(ProcessCypherTest, AShortReadWritesNothing) {

@@ -102,11 +102,12 @@ TEST_F(FilesTest, WritesReadsAndMeasuresWholeBlocks) {
 
 TEST_F(FilesTest, OutputTruncatesReadWriteKeepsAppendAddsAndLinesEndInCrLf) {
     const std::string name = Path("text.txt");
-    Spit(name, "0123456789");
+    // Longer than what output mode writes below, so that a file left untruncated shows.
+    Spit(name, "0123456789 and a tail of old text");
     platform::OpenFile(2, name, FileMode::ByteReadWrite);
     platform::WriteBlock(2, "ab", 2);
     platform::CloseFile(2);
-    EXPECT_EQ(Slurp(name), "ab23456789");
+    EXPECT_EQ(Slurp(name), "ab23456789 and a tail of old text");
 
     platform::OpenFile(2, name, FileMode::Output);
     platform::PrintToFile(2, "first", true);
@@ -126,6 +127,8 @@ TEST_F(FilesTest, OpenFailuresHaveTheirNumbers) {
     fs::create_directory(Path("folder"));
     Spit(Path("plain"), "x");
     ::mkfifo(Path("pipe").c_str(), 0600);
+    fs::create_symlink("loop.b", Path("loop.a"));
+    fs::create_symlink("loop.a", Path("loop.b"));
     const struct {
         const char* what;
         std::string name;
@@ -144,6 +147,8 @@ TEST_F(FilesTest, OpenFailuresHaveTheirNumbers) {
         {"name too long", Path(std::string(300, 'n')), FileMode::Output, 64},
         {"pipe without writer, read", Path("pipe"), FileMode::ByteRead, 0},
         {"pipe without reader, output", Path("pipe"), FileMode::Output, 68},
+        {"loop of links, read", Path("loop.a"), FileMode::ByteRead, 76},
+        {"loop of links, output", Path("loop.a"), FileMode::Output, 76},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OpenError(1, c.name, c.mode), c.error) << c.what;
