@@ -340,6 +340,20 @@ TEST_F(ProcessingRunTest, OutOfRangeInputIsRefusedAndTouchesNothing) {
     EXPECT_TRUE(IsValidRun(good, 2147483647));
 }
 
+// Called before start-up has filled the tables, a run is refused instead of dividing by zero.
+TEST_F(ProcessingRunTest, UnfilledSharedTablesRefuseTheRun) {
+    const OperationEntry entry{kRotateLeft, kSignedLong, 12345, 3, 1};
+    BitValue.fill(0);
+    Bytes data(64, 0x5A);
+    const bool valid = IsValidRun(entry, 64);
+    const bool applied = RunEntry(entry, data);
+    FillSharedTables();
+    EXPECT_FALSE(valid);
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(data, Bytes(64, 0x5A));
+    EXPECT_TRUE(IsValidRun(entry, 64));
+}
+
 }  // namespace
 }  // namespace cipher
 
