@@ -3,7 +3,6 @@
 #include "cipher/process_cypher.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "support/scripted_backend.h"
+#include "support/temporary_folder.h"
 #include "support/test_data.h"
 
 namespace {
@@ -51,18 +51,11 @@ int MarksOnScreen() {
 class ProcessCypherTest : public testsupport::ConsoleFixture {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qc-cypher-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         ConsoleFixture::SetUp();
         cipher::FillSharedTables();
         cipher::ErrorMessage.clear();
         cipher::WarningMessage.clear();
         platform::ErrorNumber = 0;
-    }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        ConsoleFixture::TearDown();
     }
 
     // One request, as the run loop makes it: both messages cleared first.
@@ -76,7 +69,8 @@ class ProcessCypherTest : public testsupport::ConsoleFixture {
     // A data file of `size` bytes under an address-space limit that leaves no room for it.
     void ExpectOutOfMemory(std::uintmax_t size);
 
-    fs::path dir_;
+    testsupport::TemporaryFolder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(ProcessCypherTest, KeysThatAreRefused) {

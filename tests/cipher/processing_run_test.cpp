@@ -14,6 +14,7 @@
 namespace cipher {
 namespace {
 
+using testsupport::RandomBytes;
 using testsupport::RandomKey;
 
 using Bytes = std::vector<std::uint8_t>;
@@ -250,13 +251,6 @@ void Encrypt(const OperationsList& list, Bytes& data) {
 void Decrypt(const OperationsList& list, Bytes& data) {
     for (auto e = list.rbegin(); e != list.rend(); ++e)
         ASSERT_TRUE(RunEntry(*e, data, true));
-}
-
-Bytes RandomBytes(std::mt19937_64& rng, std::size_t n) {
-    Bytes data(n);
-    for (auto& b : data)
-        b = static_cast<std::uint8_t>(rng());
-    return data;
 }
 
 TEST_F(ProcessingRunTest, DecryptingRestoresEveryShortLength) {
