@@ -21,6 +21,13 @@ struct FontInfo {
     int ascender = 0;  // pixels from the cell top to the baseline
 };
 
+// A TrueType face from the file held in memory at a pixel height; options "MONOSPACE".
+// Returns a handle of 32 or above, or -1 without an error when the file cannot be read or is
+// not a font.
+int LoadFontFile(const std::string& path, int pixelHeight, const std::string& options);
+// Selects a loaded font; -1 (or any unknown handle) raises error 258.
+void UseFont(int handle);
+
 // The selected font (the built-in one until UseFont succeeds).
 FontInfo SelectedFont();
 // A loaded font by handle, or nullptr.

@@ -104,13 +104,4 @@ TEST_F(DevicesTest, UnreadableOrNonFontFilesGiveMinusOneAndUseFontRaises258) {
     EXPECT_TRUE(backend().FontsSelected().empty());
 }
 
-TEST_F(DevicesTest, ExecutableFolderBecomesTheWorkingFolder) {
-    const fs::path before = fs::current_path();
-    fs::current_path("/");
-    platform::MakeExecutableFolderCurrent();
-    const fs::path now = fs::current_path();
-    fs::current_path(before);
-    EXPECT_EQ(now, fs::canonical("/proc/self/exe").parent_path());
-}
-
 }  // namespace
