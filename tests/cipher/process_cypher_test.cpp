@@ -203,12 +203,11 @@ TEST_F(ProcessCypherTest, DataFilesOfTwoGibibytesOrMoreAreRefusedUnread) {
 TEST_F(ProcessCypherTest, NoMemoryForTheDataSetEndsTheProgramWithOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
-#else
+#endif
     for (const std::uintmax_t size : {std::uintmax_t{1} << 30, std::uintmax_t{2147483647}}) {
         SCOPED_TRACE(size);
         ExpectOutOfMemory(size);
     }
-#endif
 }
 
 void ProcessCypherTest::ExpectOutOfMemory(std::uintmax_t size) {
