@@ -2,7 +2,7 @@
 // own.
 #include "console/console_main.h"
 #include "platform/desktop/desktop.h"
-#include "platform/devices.h"
+#include "platform/program.h"
 
 int main() {
     platform::MakeExecutableFolderCurrent();

@@ -13,6 +13,7 @@
 #include "cipher/processing_run.h"
 #include "cipher/shared_state.h"
 #include "cipher/text_helpers.h"
+#include "fixed_values.h"
 #include "platform/durable_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -24,8 +25,6 @@ namespace cipher {
 namespace {
 
 constexpr int kDataFileNumber = 1;
-constexpr std::size_t kMaxKeyLen = 100;
-constexpr std::size_t kShortKeyLen = 20;
 // DataLen is a signed 32-bit length.
 constexpr std::int64_t kMaxDataLen = 2147483647;
 
@@ -97,13 +96,13 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
         ErrorMessage = "Error: Cypher Key is blank.";
         return Status;
     }
-    if (KeyLen > kMaxKeyLen) {
+    if (KeyLen > fixed::kMaxKeyLength) {
         ErrorMessage =
             "Error: Cypher Key is too long. (arbitrary maximum for this program implementation is "
             "100 characters)";
         return Status;
     }
-    if (KeyLen < kShortKeyLen) {
+    if (KeyLen < fixed::kShortKeyLength) {
         WarningMessage +=
             "-- WARNING: Cypher Key SHOULD be at least 20 characters in length, but processing "
             "using requested key.";

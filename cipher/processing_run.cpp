@@ -17,7 +17,9 @@ bool IsValidRun(const OperationEntry& entry, std::int64_t DataLen) {
         return false;
     if (entry.KeyOperand < 0 || entry.KeyOperand > 7)
         return false;
-    return entry.OpValue >= 0 && entry.OpValue <= 4294967295;
+    if (entry.OpValue < 0 || entry.OpValue > 4294967295)
+        return false;
+    return SharedTablesFilled();
 }
 
 namespace {

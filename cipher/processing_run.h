@@ -9,7 +9,8 @@
 namespace cipher {
 
 // Whether an entry and length lie where a run is defined: DataLen >= 1, DatasetOffset 0 to
-// 2^31-1, Direction 1, codes 0-7, OpValue 0 to 2^32-1.
+// 2^31-1, Direction 1, codes 0-7, OpValue 0 to 2^32-1; and the shared tables filled, since a
+// run divides by BitValue.
 bool IsValidRun(const OperationEntry& entry, std::int64_t DataLen);
 
 // The reference form: the group steps one by one. Returns false, touching nothing, when the

@@ -1,5 +1,7 @@
 #include "cipher/shared_state.h"
 
+#include <algorithm>
+
 namespace cipher {
 
 std::string ErrorMessage;
@@ -21,6 +23,10 @@ void FillSharedTables() {
                      "XOR", "ROTATE LEFT", "SWAP",     "ROTATE RIGHT"};
     OperandNames = {"NYBBLE HI",     "NYBBLE LO",   "BOTH UNYBBLES", "BYTE",
                     "UNSIGNED WORD", "SIGNED WORD", "UNSIGNED LONG", "SIGNED LONG"};
+}
+
+bool SharedTablesFilled() {
+    return std::all_of(BitValue.begin(), BitValue.end(), [](std::uint32_t v) { return v != 0; });
 }
 
 }  // namespace cipher

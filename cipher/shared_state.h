@@ -17,5 +17,7 @@ extern std::array<std::string, 8> OperandNames;   // by operand-selector code
 
 // Fills BitValue, OperatorNames and OperandNames as start-up does.
 void FillSharedTables();
+// Whether FillSharedTables has run: the runs divide by BitValue.
+bool SharedTablesFilled();
 
 }  // namespace cipher

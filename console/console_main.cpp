@@ -8,21 +8,18 @@
 #include "console/key_reader.h"
 #include "console/run_loop.h"
 #include "console/shared_constants.h"
+#include "fixed_values.h"
 #include "platform/devices.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/fonts.h"
+#include "platform/program.h"
 #include "platform/screen.h"
 
 namespace console {
 
 namespace {
 
-constexpr const char* kTitle = "Quandrelle Cypher - Morvallen variation";
-// On the system the program was made for this is the fonts folder; elsewhere it is simply a
-// file of that name in the working folder.
-constexpr const char* kSystemFont = "c:\\windows\\fonts\\lucon.ttf";
-constexpr const char* kLocalFont = "lucon.ttf";
-constexpr int kFontPixelHeight = 21;
 // Only the build switches the diagnostic log on (QC_DEBUG_LOG); the shipped program has it off.
 #ifdef QC_DEBUG_LOG
 constexpr std::int16_t kDebugModeAtStartUp = -1;
@@ -47,15 +44,15 @@ void ResetSharedState() {
 // loaded leaves its error number behind and the built-in font in place.
 void ChooseFont() {
     const char* path = nullptr;
-    if (platform::IsExistingFile(kSystemFont)) {
-        path = kSystemFont;
-    } else if (platform::IsExistingFile(kLocalFont)) {
-        path = kLocalFont;
+    if (platform::IsExistingFile(fixed::kSystemFontPath)) {
+        path = fixed::kSystemFontPath;
+    } else if (platform::IsExistingFile(fixed::kLocalFontPath)) {
+        path = fixed::kLocalFontPath;
     }
     if (path == nullptr) {
         return;
     }
-    FontHandle = platform::LoadFontFile(path, kFontPixelHeight, "MONOSPACE");
+    FontHandle = platform::LoadFontFile(path, fixed::kFontPixelHeight, "MONOSPACE");
     platform::UseFont(FontHandle);
 }
 
@@ -66,9 +63,9 @@ void ConsoleMain() {
     platform::TrapArithmeticFaults();
     platform::TrapOutOfMemory();
     ResetSharedState();
-    platform::SetWindowCaption(kTitle);
+    platform::SetWindowCaption(fixed::kTitle);
     platform::SetGlobalErrorTrap(true);
-    platform::OpenTextScreen(100, 40);
+    platform::OpenTextScreen(fixed::kScreenColumns, fixed::kScreenRows);
     ChooseFont();
     SetOneCharacterConstants();
     cipher::FillSharedTables();

@@ -52,7 +52,7 @@ ExtendedKey Classify(std::string name) {
 std::array<ExtendedKey, 256> BuildExtendedKeys() {
     std::array<std::string, 256> names;
     for (int scan = 16; scan <= 53; ++scan) {
-        names[scan] = "Alt+" + platform::MidPart(kKeyboardRow, scan - 15, 1);
+        names[scan] = std::string("Alt+") += platform::MidPart(kKeyboardRow, scan - 15, 1);
     }
     for (int scan = 59; scan <= 68; ++scan) {
         names[scan] = "F" + Number(scan - 58);

@@ -1,4 +1,5 @@
-// Window title, fonts, clipboard, tone and program end, as the program sees them.
+// The devices outside the process that the program reaches through the backend: the window's
+// caption, the clipboard and the tone. Program thread.
 #pragma once
 
 #include <string>
@@ -12,12 +13,5 @@ void SetWindowCaption(const std::string& title);
 std::string ReadClipboard();
 void WriteClipboard(const std::string& text);
 void PlayTune(const std::string& music);
-
-// Closes every file, shows "Press any key to continue" on the last row, discards keys typed
-// ahead, waits for one key and ends the program.
-[[noreturn]] void EndProgram();
-
-// Start-up of the runtime: makes the folder that holds the executable the working folder.
-void MakeExecutableFolderCurrent();
 
 }  // namespace platform

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/devices.h"
 #include "platform/errors.h"
 #include "platform/font_face.h"
 #include "platform/fonts.h"

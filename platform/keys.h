@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "fixed_values.h"
+
 namespace platform {
 
-constexpr int kKeyQueueSize = 15;
+constexpr int kKeyQueueSize = fixed::kKeyQueueEntries;
 
 // Adds an entry; returns false and drops it when the queue is full. Any thread.
 bool PushKey(const std::string& entry);

@@ -18,9 +18,9 @@ std::string MidPart(const std::string& text, std::int64_t start, std::int64_t co
 // an empty search text in a non-empty text gives `start`.
 std::int64_t FindPosition(const std::string& text, const std::string& search,
                           std::int64_t start = 1);
-std::string CharFromCode(int code);          // the one-byte text of code & 255
-int CodeOfChar(const std::string& text);     // code of the first byte, 0 for an empty text
-std::string Spaces(std::int64_t count);      // none for a count below 1
+std::string CharFromCode(int code);       // the one-byte text of code & 255
+int CodeOfChar(const std::string& text);  // code of the first byte, 0 for an empty text
+std::string Spaces(std::int64_t count);   // none for a count below 1
 std::string RepeatChar(std::int64_t count, int code);
 bool TextEqual(const std::string& a, const std::string& b);
 // Unsigned byte order, a prefix first: negative, 0 or positive.

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config clang-format
+  # a second compiler for the unit tests in CI
+  clang
   libgtest-dev libgmock-dev libbenchmark-dev
   # window, font, clipboard, sound
   freeglut3-dev libgl1-mesa-dri libglx-mesa0 libx11-dev libfreetype-dev libopenal-dev

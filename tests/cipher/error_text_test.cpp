@@ -42,6 +42,35 @@ TEST(ErrorText, Examples) {
               0U);
 }
 
+// The errors that file operations can give reach the user, so their long texts stand word for word.
+TEST(ErrorText, LongTextsOfTheFileErrors) {
+    struct Row {
+        std::int16_t number;
+        const char* text;
+    };
+    const Row rows[] = {
+        {5,
+         "Illegal function call (A parameter passed does not match the function type or exceeds "
+         "certain function limitations. See Illegal Function.)"},
+        {52,
+         "Bad file name or number (The filename must follow the rules for filenames in the OS and "
+         "filenumbers must be between 1 and 255 and refer to a currently open file.)"},
+        {53, "File not found (File not in current directory or path given.)"},
+        {54, "Bad file mode (File access mode does not match file procedure.)"},
+        {55, "File already open (CLOSE a file to open it in a different mode.)"},
+        {64, "Bad file name (File name contains illegal characters or exceeds 12 characters.)"},
+        {68, "Device unavailable (Device is busy or not connected.)"},
+        {70,
+         "Permission denied (A file or port is in use on a network, blocked, read only or "
+         "locked.)"},
+        {75, "Path/File access error (File or path cannot be accessed.)"},
+        {76, "Path not found (Path is not accessable.)"},
+        {258, "Invalid handle (Zero or bad handle values cannot be used.)"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ErrorText(r.number, 0), r.text);
+}
+
 // Every short text of the table, exactly.
 TEST(ErrorText, ShortTexts) {
     struct Row {

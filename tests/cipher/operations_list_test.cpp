@@ -10,6 +10,7 @@
 
 #include "cipher/cipher_constants.h"
 #include "cipher/processing_run.h"
+#include "cipher/shared_state.h"
 #include "support/test_data.h"
 
 namespace cipher {
@@ -104,6 +105,7 @@ TEST(OperationsList, EqualsThe32BitScheduleWithinItsLimit) {
 }
 
 TEST(OperationsList, LongKeyOverHugeLengthKeepsOffsetsInRange) {
+    FillSharedTables();  // IsValidRun wants them
     std::mt19937_64 rng(2);
     const std::string key = RandomKey(rng, 100);
     const std::int32_t len = 2000000000;
@@ -188,6 +190,7 @@ TEST(OperationsList, ShortKeysRepeatWithinAnEntry) {
 }
 
 TEST(OperationsList, EveryEntryIsInRange) {
+    FillSharedTables();  // IsValidRun wants them
     std::mt19937_64 rng(3);
     for (int i = 0; i < 200; ++i) {
         const std::string key = RandomKey(rng, 1 + rng() % 100);

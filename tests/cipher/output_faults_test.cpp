@@ -25,6 +25,7 @@
 #include "platform/backend.h"
 #include "platform/errors.h"
 #include "platform/temporary_files.h"
+#include "support/temporary_folder.h"
 #include "support/test_data.h"
 
 namespace {
@@ -87,19 +88,11 @@ class OutputFaultsTest : public ::testing::Test {
         if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "strace is missing or cannot trace here";
         }
-        char pattern[] = "/tmp/qc-faults-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         data_ = dir_ / "data.bin";
         out_ = dir_ / "out.bin";
         WriteFile(data_, RandomBytes(100000, 21));
         self_ = fs::read_symlink("/proc/self/exe");
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     // Runs the child under strace with `options`; returns its "status message" line.
     std::string Child(const std::string& options, bool named) {
         fs::remove(out_.string() + ".result");
@@ -208,7 +201,9 @@ class OutputFaultsTest : public ::testing::Test {
         }
     }
 
-    fs::path dir_, data_, out_, self_;
+    testsupport::TemporaryFolder folder_;
+    const fs::path& dir_ = folder_.path();
+    fs::path data_, out_, self_;
 };
 
 // A file-size limit does not kill the process once the platform has started (SIGXFSZ is ignored

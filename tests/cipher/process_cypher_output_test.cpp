@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <stdlib.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -34,7 +33,9 @@
 #include "platform/screen.h"
 #include "platform/temporary_files.h"
 #include "support/scripted_backend.h"
+#include "support/temporary_folder.h"
 #include "support/test_data.h"
+#include "support/tmpfs.h"
 
 namespace {
 
@@ -101,44 +102,9 @@ class WithoutDacOverride {
 class OutputTest : public testsupport::ConsoleFixture {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qc-output-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         ConsoleFixture::SetUp();
         cipher::FillSharedTables();
         platform::ErrorNumber = 0;
-    }
-    void TearDown() override {
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
-            ::umount2(it->c_str(), MNT_DETACH);
-        }
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-            if (!entry.is_symlink() && entry.is_directory()) {
-                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-            }
-        }
-        fs::remove_all(dir_);
-        ConsoleFixture::TearDown();
-    }
-
-    // A small file system of its own, so that it can be filled or made read-only.
-    bool Mount(const fs::path& folder, const std::string& options) {
-        fs::create_directory(folder);
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-            why_ = std::string("mounting a tmpfs is refused here: ") + std::strerror(errno);
-            return false;
-        }
-        mounts_.push_back(folder);
-        return true;
-    }
-    bool RemountReadOnly(const fs::path& folder, const std::string& options) {
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                    options.c_str()) != 0) {
-            why_ = std::string("remounting read-only is refused here: ") + std::strerror(errno);
-            return false;
-        }
-        return true;
     }
 
     std::int16_t Run(const std::string& mode, const fs::path& data, const fs::path& out) {
@@ -147,9 +113,8 @@ class OutputTest : public testsupport::ConsoleFixture {
         return cipher::ProcessCypher(mode, kKey, data.string(), out.string());
     }
 
-    fs::path dir_;
-    std::vector<fs::path> mounts_;
-    std::string why_;
+    testsupport::TemporaryFolder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(OutputTest, AMissingFolderFailsAtTheFirstStepWithPathNotFound) {
@@ -173,7 +138,7 @@ TEST_F(OutputTest, AFolderNamedAsOutputIsLeftAlone) {
     WriteFile(data, "data");
     fs::create_directory(folder);
     EXPECT_EQ(Run("E", data, folder), 0);
-    EXPECT_EQ(cipher::ErrorMessage, Erasing(folder, platform::OpenErrorNumber(EISDIR)));
+    EXPECT_EQ(cipher::ErrorMessage, Erasing(folder, 75));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_empty(folder));
     EXPECT_EQ(Names(dir_), (std::set<std::string>{"data.bin", "folder"}));
@@ -183,12 +148,13 @@ TEST_F(OutputTest, AReadOnlyFileSystemRefusesAtTheFirstStep) {
     const fs::path data = dir_ / "data.bin";
     const fs::path ro = dir_ / "ro";
     WriteFile(data, RandomBytes(5000, 2));
-    if (!Mount(ro, "size=256k")) {
-        GTEST_SKIP() << why_;
+    testsupport::Tmpfs disk(ro, "size=256k");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
     }
     WriteFile(ro / "old.bin", "the previous output");
-    if (!RemountReadOnly(ro, "size=256k")) {
-        GTEST_SKIP() << why_;
+    if (!disk.RemountReadOnly()) {
+        GTEST_SKIP() << disk.Why();
     }
     for (const fs::path& out : {ro / "old.bin", ro / "new.bin"}) {
         SCOPED_TRACE(out);
@@ -235,8 +201,9 @@ TEST_F(OutputTest, PermissionBitsRefuseAtTheFirstStepUnlessTheFileItselfMayBeWri
 
 TEST_F(OutputTest, AFullDiskKeepsTheOldOutputAndLeavesNoTemporaryFile) {
     const fs::path full = dir_ / "full";
-    if (!Mount(full, "size=64k")) {
-        GTEST_SKIP() << why_;
+    testsupport::Tmpfs disk(full, "size=64k");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
     }
     const fs::path data = dir_ / "data.bin";
     const fs::path out = full / "out.bin";
@@ -334,7 +301,7 @@ TEST_F(OutputTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
     fs::create_symlink("loop.b", dir_ / "loop.a");
     fs::create_symlink("loop.a", dir_ / "loop.b");
     EXPECT_EQ(Run("E", data, dir_ / "loop.a"), 0);
-    EXPECT_EQ(cipher::ErrorMessage, Erasing(dir_ / "loop.a", platform::OpenErrorNumber(ELOOP)));
+    EXPECT_EQ(cipher::ErrorMessage, Erasing(dir_ / "loop.a", 76));
 }
 
 TEST_F(OutputTest, ARelativeNameIsReplacedInTheWorkingFolder) {

@@ -3,7 +3,6 @@
 #include "cipher/process_cypher.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "support/scripted_backend.h"
+#include "support/temporary_folder.h"
 #include "support/test_data.h"
 
 namespace {
@@ -53,18 +53,11 @@ int MarksOnScreen() {
 class ProcessCypherTest : public testsupport::ConsoleFixture {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qc-cypher-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         ConsoleFixture::SetUp();
         cipher::FillSharedTables();
         cipher::ErrorMessage.clear();
         cipher::WarningMessage.clear();
         platform::ErrorNumber = 0;
-    }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        ConsoleFixture::TearDown();
     }
 
     // One request, as the run loop makes it: both messages cleared first.
@@ -75,7 +68,11 @@ class ProcessCypherTest : public testsupport::ConsoleFixture {
         return cipher::ProcessCypher(mode, key, data.string(), out.string());
     }
 
-    fs::path dir_;
+    // A data file of `size` bytes under an address-space limit that leaves no room for it.
+    void ExpectOutOfMemory(std::uintmax_t size);
+
+    testsupport::TemporaryFolder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(ProcessCypherTest, KeysThatAreRefused) {
@@ -92,7 +89,7 @@ TEST_F(ProcessCypherTest, KeysThatAreRefused) {
         {"12345 !?.,;\t\t 678", kBlank},    // only dropped characters and spaces
         {"\xE9\xFC\x80\xFF", kBlank},       // bytes above 127 are dropped too
         {std::string(101, 'K'), kTooLong},  // 101 is one too many
-        {" " + std::string(101, 'k') + " ", kTooLong},
+        {std::string(" ").append(101, 'k').append(" "), kTooLong},
         {std::string(40000, 'A'), kTooLong},  // counted whole, not in 16 bits
         {std::string(65536 + 5, 'Q'), kTooLong},
     };
@@ -129,6 +126,10 @@ TEST_F(ProcessCypherTest, KeyLengthLimitsAndTheShortKeyWarning) {
         EXPECT_EQ(cipher::WarningMessage, c.warned ? kShort : "");
         EXPECT_EQ(fs::file_size(out), 300u);
     }
+    // The warning is added to what the message already holds.
+    cipher::WarningMessage = "earlier. ";
+    EXPECT_EQ(cipher::ProcessCypher("E", "x", data.string(), out.string()), -1);
+    EXPECT_EQ(cipher::WarningMessage, "earlier. " + kShort);
 }
 
 TEST_F(ProcessCypherTest, KeysAreCleanedBeforeUse) {
@@ -169,6 +170,11 @@ TEST_F(ProcessCypherTest, DataFilesThatAreRefused) {
     EXPECT_EQ(cipher::WarningMessage, kShort);
     EXPECT_EQ(cipher::ErrorMessage, "Error: File does not exist: " + missing.string());
     EXPECT_EQ(MarksOnScreen(), 0);
+
+    // The empty file was closed again: the next request can open file number 1.
+    const fs::path data = dir_ / "data.bin";
+    WriteFile(data, "some data");
+    EXPECT_EQ(Run("E", kKey, data, out), -1) << cipher::ErrorMessage;
 }
 
 TEST_F(ProcessCypherTest, DataFilesOfTwoGibibytesOrMoreAreRefusedUnread) {
@@ -186,17 +192,32 @@ TEST_F(ProcessCypherTest, DataFilesOfTwoGibibytesOrMoreAreRefusedUnread) {
                                             big.string() + "' " + limit + ".");
         EXPECT_FALSE(fs::exists(out));
         fs::remove(big);
+        // The refused file was closed again: the next request can open file number 1.
+        const fs::path data = dir_ / "data.bin";
+        WriteFile(data, "some data");
+        EXPECT_EQ(Run("E", kKey, data, out), -1) << cipher::ErrorMessage;
+        fs::remove(out);
     }
 }
 
+// The largest data file that is not refused, 2,147,483,647 bytes, gets as far as the data set's
+// memory too.
 TEST_F(ProcessCypherTest, NoMemoryForTheDataSetEndsTheProgramWithOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
-#else
+#endif
+    for (const std::uintmax_t size : {std::uintmax_t{1} << 30, std::uintmax_t{2147483647}}) {
+        SCOPED_TRACE(size);
+        ExpectOutOfMemory(size);
+    }
+}
+
+void ProcessCypherTest::ExpectOutOfMemory(std::uintmax_t size) {
     const fs::path big = dir_ / "big.bin";
     const fs::path out = dir_ / "out.bin";
     WriteFile(big, "");
-    fs::resize_file(big, std::uintmax_t{1} << 30);  // sparse
+    fs::resize_file(big, size);  // sparse
+    const std::size_t shown = backend().FatalMessages().size();
     // Room for what the process has mapped now, not for a GiB more.
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
@@ -213,11 +234,11 @@ TEST_F(ProcessCypherTest, NoMemoryForTheDataSetEndsTheProgramWithOutOfMemory) {
         ended = true;
     }
     ::setrlimit(RLIMIT_AS, &saved);
-    EXPECT_TRUE(ended);
-    ASSERT_EQ(backend().FatalMessages().size(), 1u);
-    EXPECT_EQ(backend().FatalMessages()[0].text, "Out of memory");
+    EXPECT_TRUE(ended) << cipher::ErrorMessage;
+    ASSERT_EQ(backend().FatalMessages().size(), shown + 1);
+    EXPECT_EQ(backend().FatalMessages().back().text, "Out of memory");
     EXPECT_FALSE(fs::exists(out));
-#endif
+    fs::remove(big);
 }
 
 TEST_F(ProcessCypherTest, AShortReadWritesNothing) {

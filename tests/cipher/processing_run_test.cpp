@@ -14,6 +14,7 @@
 namespace cipher {
 namespace {
 
+using testsupport::RandomBytes;
 using testsupport::RandomKey;
 
 using Bytes = std::vector<std::uint8_t>;
@@ -252,13 +253,6 @@ void Decrypt(const OperationsList& list, Bytes& data) {
         ASSERT_TRUE(RunEntry(*e, data, true));
 }
 
-Bytes RandomBytes(std::mt19937_64& rng, std::size_t n) {
-    Bytes data(n);
-    for (auto& b : data)
-        b = static_cast<std::uint8_t>(rng());
-    return data;
-}
-
 TEST_F(ProcessingRunTest, DecryptingRestoresEveryShortLength) {
     std::mt19937_64 rng(2026);
     for (std::int32_t len = 1; len <= 300; ++len) {
@@ -338,6 +332,20 @@ TEST_F(ProcessingRunTest, OutOfRangeInputIsRefusedAndTouchesNothing) {
     EXPECT_TRUE(RunEntry({7, 7, 4294967295, 2147483647, 1}, data));
     EXPECT_TRUE(RunEntry({0, 0, 0, 0, 1}, data));
     EXPECT_TRUE(IsValidRun(good, 2147483647));
+}
+
+// Called before start-up has filled the tables, a run is refused instead of dividing by zero.
+TEST_F(ProcessingRunTest, UnfilledSharedTablesRefuseTheRun) {
+    const OperationEntry entry{kRotateLeft, kSignedLong, 12345, 3, 1};
+    BitValue.fill(0);
+    Bytes data(64, 0x5A);
+    const bool valid = IsValidRun(entry, 64);
+    const bool applied = RunEntry(entry, data);
+    FillSharedTables();
+    EXPECT_FALSE(valid);
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(data, Bytes(64, 0x5A));
+    EXPECT_TRUE(IsValidRun(entry, 64));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/screen.h"
 #include "platform/texts.h"
 #include "support/scripted_backend.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -62,10 +63,7 @@ class ConsoleMainTest : public ::testing::Test {
   protected:
     void SetUp() override {
         home_ = fs::current_path();
-        char name[] = "/tmp/qc-console-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        folder_ = name;
-        fs::current_path(folder_);
+        fs::current_path(folder_.path());
 
         platform::InstallBackend(nullptr);
         platform::UseFont(platform::kBuiltinFont);
@@ -84,7 +82,6 @@ class ConsoleMainTest : public ::testing::Test {
         platform::InstallBackend(nullptr);
         platform::UseFont(platform::kBuiltinFont);
         fs::current_path(home_);
-        fs::remove_all(folder_);
     }
 
     // ESC quits the stand-in run loop; the closing prompt then gets the key "z".
@@ -98,18 +95,25 @@ class ConsoleMainTest : public ::testing::Test {
     static void WriteText(const std::string& name, const std::string& text) {
         std::ofstream(name, std::ios::binary) << text;
     }
-    static void CopyRealFont(const std::string& name) {
-        if (!fs::exists(kRealFont)) {
-            GTEST_SKIP() << "no " << kRealFont;
-        }
-        fs::copy_file(kRealFont, name);
-    }
+    static void CopyRealFont(const std::string& name) { fs::copy_file(kRealFont, name); }
 
     StartUpBackend* backend_ = nullptr;
 
   private:
     fs::path home_;
-    fs::path folder_;
+    testsupport::TemporaryFolder folder_;
+};
+
+// Tests that need a real TrueType file: a skip in SetUp skips the test body too, which a skip
+// inside a helper would not.
+class ConsoleMainFontTest : public ConsoleMainTest {
+  protected:
+    void SetUp() override {
+        ConsoleMainTest::SetUp();
+        if (!fs::exists(kRealFont)) {
+            GTEST_SKIP() << "no " << kRealFont << " (fonts-dejavu-core)";
+        }
+    }
 };
 
 struct BannerRow {
@@ -226,7 +230,7 @@ TEST_F(ConsoleMainTest, SetsTheSharedStateOfStartUp) {
     EXPECT_FALSE(fs::exists("quandrellecypherexample.debug"));
 }
 
-TEST_F(ConsoleMainTest, LoadsTheFontBesideTheExecutableWhenTheFirstPathIsMissing) {
+TEST_F(ConsoleMainFontTest, LoadsTheFontBesideTheExecutableWhenTheFirstPathIsMissing) {
     CopyRealFont(kLocalFont);
     ASSERT_TRUE(Run().has_value());
     ASSERT_EQ(backend_->FontsSelected().size(), 1u);
@@ -243,7 +247,7 @@ TEST_F(ConsoleMainTest, LoadsTheFontBesideTheExecutableWhenTheFirstPathIsMissing
     EXPECT_EQ(ScreenRow(3), "Proof of Concept Example Implementation");
 }
 
-TEST_F(ConsoleMainTest, TheFirstPathWinsWhenBothExist) {
+TEST_F(ConsoleMainFontTest, TheFirstPathWinsWhenBothExist) {
     CopyRealFont(kSystemFont);
     WriteText(kLocalFont, "not a font either\n");
     ASSERT_TRUE(Run().has_value());
@@ -252,7 +256,7 @@ TEST_F(ConsoleMainTest, TheFirstPathWinsWhenBothExist) {
     EXPECT_EQ(platform::ErrorNumber, 0);
 }
 
-TEST_F(ConsoleMainTest, AFirstPathThatIsNotAFontKeepsTheBuiltInFontAndLeaves258) {
+TEST_F(ConsoleMainFontTest, AFirstPathThatIsNotAFontKeepsTheBuiltInFontAndLeaves258) {
     WriteText(kSystemFont, "this is a text file, not a font\n");
     CopyRealFont(kLocalFont);  // a good font that must not be tried
     ASSERT_TRUE(Run().has_value());
@@ -265,7 +269,7 @@ TEST_F(ConsoleMainTest, AFirstPathThatIsNotAFontKeepsTheBuiltInFontAndLeaves258)
     EXPECT_EQ(ScreenRow(16), "");
 }
 
-TEST_F(ConsoleMainTest, AFolderNamedLikeTheFontIsNoFont) {
+TEST_F(ConsoleMainFontTest, AFolderNamedLikeTheFontIsNoFont) {
     fs::create_directory(kSystemFont);
     CopyRealFont(kLocalFont);
     ASSERT_TRUE(Run().has_value());

@@ -252,6 +252,22 @@ TEST_F(KeyReaderTest, ExtendedKeysAreNamedAndClassified) {
     }
 }
 
+// Alt with each key of the letter rows, scan codes 16 to 53 in order; "?" where a key has no
+// character.
+TEST_F(KeyReaderTest, AltWithEveryKeyOfTheLetterRows) {
+    const std::string row = "QWERTYUIOP[]??ASDFGHJKL;'`?\\ZXCVBNM,./";
+    ASSERT_EQ(row.size(), 38u);
+    for (int scan = 16; scan <= 53; ++scan) {
+        const std::string name = std::string("Alt+") += row[static_cast<std::size_t>(scan - 16)];
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Read(Extended(scan)), "");
+        EXPECT_EQ(KeyInfo.KeyName, Padded(name, 10));
+        EXPECT_EQ(KeyInfo.Alt, -1);
+    }
+    EXPECT_EQ(console::ExtendedKeyFor(39).name, "Alt+;");
+    EXPECT_EQ(console::ExtendedKeyFor(40).name, "Alt+'");
+}
+
 TEST_F(KeyReaderTest, UncutNamesOfTheUnnamedCodes) {
     EXPECT_EQ(console::ExtendedKeyFor(0).name, "Unknown: 0");
     EXPECT_EQ(console::ExtendedKeyFor(15).name, "Unknown: 15");

@@ -12,6 +12,7 @@
 #include "platform/font_face.h"
 #include "platform/fonts.h"
 #include "support/scripted_backend.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ namespace fs = std::filesystem;
 const char* kMonoFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 const char* kProportionalFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class DevicesTest : public testsupport::ConsoleFixture {};
+class DevicesTest : public testsupport::ConsoleFixture {
+  protected:
+    testsupport::TemporaryFolder folder_;
+};
 
 TEST_F(DevicesTest, CaptionClipboardAndTuneGoToTheBackend) {
     platform::SetWindowCaption("Quandrelle Cypher - Morvallen variation");
@@ -37,13 +41,11 @@ TEST_F(DevicesTest, CaptionClipboardAndTuneGoToTheBackend) {
 TEST_F(DevicesTest, MonospaceFontLoadsWithItsCellSizeAndIsSelected) {
     if (!fs::exists(kMonoFont))
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    char pattern[] = "/tmp/qc-font-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string copy = std::string(pattern) + "/lucon.ttf";
+    const std::string copy = (folder_ / "lucon.ttf").string();
     fs::copy_file(kMonoFont, copy);
 
     const int handle = platform::LoadFontFile(copy, 21, "MONOSPACE");
-    fs::remove_all(pattern);  // the font is held in memory
+    fs::remove(copy);  // the font is held in memory
     ASSERT_GE(handle, 32);
     const platform::FontInfo* font = platform::FindFont(handle);
     ASSERT_NE(font, nullptr);
@@ -80,19 +82,16 @@ TEST_F(DevicesTest, AProportionalFaceGetsCellsAsWideAsItsWidestGlyph) {
 }
 
 TEST_F(DevicesTest, UnreadableOrNonFontFilesGiveMinusOneAndUseFontRaises258) {
-    char pattern[] = "/tmp/qc-font-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string junk = std::string(pattern) + "/lucon.ttf";
+    const std::string junk = (folder_ / "lucon.ttf").string();
     std::ofstream(junk) << "not a font at all";
-    const std::string empty = std::string(pattern) + "/empty.ttf";
+    const std::string empty = (folder_ / "empty.ttf").string();
     std::ofstream{empty};
 
     for (const std::string& path :
-         {junk, empty, std::string(pattern) + "/missing.ttf", std::string(pattern)}) {
+         {junk, empty, (folder_ / "missing.ttf").string(), folder_.path().string()}) {
         EXPECT_EQ(platform::LoadFontFile(path, 21, "MONOSPACE"), -1) << path;
     }
     EXPECT_EQ(platform::ErrorNumber, 0);
-    fs::remove_all(pattern);
 
     for (int handle : {-1, 1, 31, 9999}) {
         platform::ErrorNumber = 0;
@@ -103,15 +102,6 @@ TEST_F(DevicesTest, UnreadableOrNonFontFilesGiveMinusOneAndUseFontRaises258) {
     EXPECT_EQ(platform::SelectedFont().cellWidth, 8);
     EXPECT_EQ(platform::SelectedFont().cellHeight, 16);
     EXPECT_TRUE(backend().FontsSelected().empty());
-}
-
-TEST_F(DevicesTest, ExecutableFolderBecomesTheWorkingFolder) {
-    const fs::path before = fs::current_path();
-    fs::current_path("/");
-    platform::MakeExecutableFolderCurrent();
-    const fs::path now = fs::current_path();
-    fs::current_path(before);
-    EXPECT_EQ(now, fs::canonical("/proc/self/exe").parent_path());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -161,22 +162,12 @@ bool Shell(const std::string& command) {
 class DurableFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qc-durable-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         ::chmod(dir_.c_str(), 0755);  // the stand-in users must reach their folders
     }
     void TearDown() override {
         for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
             ::umount2(it->c_str(), MNT_DETACH);
         }
-        std::error_code ignored;
-        for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
-            if (entry.is_directory() && !entry.is_symlink()) {
-                ::chmod(entry.path().c_str(), 0755);
-            }
-        }
-        fs::remove_all(dir_, ignored);
     }
     // A file mounted over the name `out.bin` in `root`; empty where mounting is refused.
     fs::path BindMounted(const fs::path& root) {
@@ -190,7 +181,8 @@ class DurableFileTest : public ::testing::Test {
         return root / "out.bin";
     }
 
-    fs::path dir_;
+    testsupport::TemporaryFolder folder_;
+    const fs::path& dir_ = folder_.path();
     std::vector<fs::path> mounts_;
 };
 

@@ -2,63 +2,30 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "platform/errors.h"
 #include "support/scripted_backend.h"
+#include "support/temporary_folder.h"
+#include "support/test_data.h"
+#include "support/tmpfs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::FileMode;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Spit(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 class FilesTest : public testsupport::ConsoleFixture {
   protected:
-    void SetUp() override {
-        ConsoleFixture::SetUp();
-        char pattern[] = "/tmp/qc-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        ConsoleFixture::TearDown();
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
-            ::umount2(it->c_str(), MNT_DETACH);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-    // A small tmpfs at `name`; false (test to be skipped) where mounting is refused.
-    bool MountTmpfs(const std::string& name, const char* options) {
-        const std::string target = Path(name);
-        fs::create_directory(target);
-        if (::mount("tmpfs", target.c_str(), "tmpfs", 0, options) != 0)
-            return false;
-        mounts_.push_back(target);
-        return true;
-    }
-    bool RemountReadOnly(const std::string& name) {
-        return ::mount("tmpfs", Path(name).c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
     int OpenError(int number, const std::string& name, FileMode mode) {
         platform::ErrorNumber = 0;
@@ -69,8 +36,7 @@ class FilesTest : public testsupport::ConsoleFixture {
         return error;
     }
 
-    fs::path dir_;
-    std::vector<std::string> mounts_;
+    testsupport::TemporaryFolder folder_;
 };
 
 TEST_F(FilesTest, WritesReadsAndMeasuresWholeBlocks) {
@@ -97,35 +63,38 @@ TEST_F(FilesTest, WritesReadsAndMeasuresWholeBlocks) {
     EXPECT_EQ(twice.substr(0, 70000), bytes);
     platform::CloseFile(1);
     EXPECT_EQ(platform::ErrorNumber, 0);
-    EXPECT_EQ(Slurp(name), bytes);
+    EXPECT_EQ(ReadFile(name), bytes);
 }
 
 TEST_F(FilesTest, OutputTruncatesReadWriteKeepsAppendAddsAndLinesEndInCrLf) {
     const std::string name = Path("text.txt");
-    Spit(name, "0123456789");
+    // Longer than what output mode writes below, so that a file left untruncated shows.
+    WriteFile(name, "0123456789 and a tail of old text");
     platform::OpenFile(2, name, FileMode::ByteReadWrite);
     platform::WriteBlock(2, "ab", 2);
     platform::CloseFile(2);
-    EXPECT_EQ(Slurp(name), "ab23456789");
+    EXPECT_EQ(ReadFile(name), "ab23456789 and a tail of old text");
 
     platform::OpenFile(2, name, FileMode::Output);
     platform::PrintToFile(2, "first", true);
     platform::PrintToFile(2, "sec", false);
     platform::PrintToFile(2, "ond", true);
     platform::CloseFile(2);
-    EXPECT_EQ(Slurp(name), "first\r\nsecond\r\n");
+    EXPECT_EQ(ReadFile(name), "first\r\nsecond\r\n");
 
     platform::OpenFile(9, name, FileMode::Append);
     platform::PrintToFile(9, "third", true);
     platform::CloseFile(9);
-    EXPECT_EQ(Slurp(name), "first\r\nsecond\r\nthird\r\n");
+    EXPECT_EQ(ReadFile(name), "first\r\nsecond\r\nthird\r\n");
     EXPECT_EQ(platform::ErrorNumber, 0);
 }
 
 TEST_F(FilesTest, OpenFailuresHaveTheirNumbers) {
     fs::create_directory(Path("folder"));
-    Spit(Path("plain"), "x");
+    WriteFile(Path("plain"), "x");
     ::mkfifo(Path("pipe").c_str(), 0600);
+    fs::create_symlink("loop.b", Path("loop.a"));
+    fs::create_symlink("loop.a", Path("loop.b"));
     const struct {
         const char* what;
         std::string name;
@@ -144,6 +113,8 @@ TEST_F(FilesTest, OpenFailuresHaveTheirNumbers) {
         {"name too long", Path(std::string(300, 'n')), FileMode::Output, 64},
         {"pipe without writer, read", Path("pipe"), FileMode::ByteRead, 0},
         {"pipe without reader, output", Path("pipe"), FileMode::Output, 68},
+        {"loop of links, read", Path("loop.a"), FileMode::ByteRead, 76},
+        {"loop of links, output", Path("loop.a"), FileMode::Output, 76},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OpenError(1, c.name, c.mode), c.error) << c.what;
@@ -176,18 +147,18 @@ TEST_F(FilesTest, UnopenedNumbersAndWrongModes) {
     EXPECT_FALSE(platform::WriteBlock(7, buffer, 4));
     EXPECT_EQ(platform::ErrorNumber, 52);
 
-    Spit(Path("r.bin"), "abcd");
+    WriteFile(Path("r.bin"), "abcd");
     platform::OpenFile(1, Path("r.bin"), FileMode::ByteRead);
     platform::ErrorNumber = 0;
     EXPECT_FALSE(platform::WriteBlock(1, "zz", 2));
     EXPECT_EQ(platform::ErrorNumber, 54);
     platform::CloseFile(1);
-    EXPECT_EQ(Slurp(Path("r.bin")), "abcd");
+    EXPECT_EQ(ReadFile(Path("r.bin")), "abcd");
 }
 
 TEST_F(FilesTest, CloseAllFilesFreesEveryNumber) {
     for (int n : {1, 9, 255})
-        platform::OpenFile(n, Path("f" + std::to_string(n)), FileMode::Output);
+        platform::OpenFile(n, Path(std::string("f") += std::to_string(n)), FileMode::Output);
     platform::CloseAllFiles();
     for (int n : {1, 9, 255})
         EXPECT_EQ(OpenError(n, Path("g"), FileMode::Output), 0);
@@ -195,7 +166,7 @@ TEST_F(FilesTest, CloseAllFilesFreesEveryNumber) {
 
 TEST_F(FilesTest, OnlyRegularFilesExist) {
     fs::create_directory(Path("folder"));
-    Spit(Path("plain"), "x");
+    WriteFile(Path("plain"), "x");
     fs::create_symlink(Path("plain"), Path("to-plain"));
     fs::create_symlink(Path("folder"), Path("to-folder"));
     fs::create_symlink(Path("gone"), Path("dangling"));
@@ -213,22 +184,24 @@ TEST_F(FilesTest, OnlyRegularFilesExist) {
 }
 
 TEST_F(FilesTest, ReadOnlyTargetIsPermissionDenied) {
-    if (!MountTmpfs("ro", "size=64k"))
-        GTEST_SKIP() << "mounting a tmpfs is refused here";
-    Spit(Path("ro/old.bin"), "old");
-    if (!RemountReadOnly("ro"))
-        GTEST_SKIP() << "remounting read-only is refused here";
+    testsupport::Tmpfs ro(Path("ro"), "size=64k");
+    if (!ro.Mounted())
+        GTEST_SKIP() << ro.Why();
+    WriteFile(Path("ro/old.bin"), "old");
+    if (!ro.RemountReadOnly())
+        GTEST_SKIP() << ro.Why();
     EXPECT_EQ(OpenError(1, Path("ro/new.bin"), FileMode::Output), 70);
     EXPECT_EQ(OpenError(1, Path("ro/old.bin"), FileMode::Output), 70);
     EXPECT_EQ(OpenError(1, Path("ro/old.bin"), FileMode::ByteReadWrite), 70);
     EXPECT_EQ(OpenError(1, Path("ro/old.bin"), FileMode::Append), 70);
     EXPECT_EQ(OpenError(1, Path("ro/old.bin"), FileMode::ByteRead), 0);
-    EXPECT_EQ(Slurp(Path("ro/old.bin")), "old");
+    EXPECT_EQ(ReadFile(Path("ro/old.bin")), "old");
 }
 
 TEST_F(FilesTest, FullDiskIsDiskFull) {
-    if (!MountTmpfs("small", "size=64k"))
-        GTEST_SKIP() << "mounting a tmpfs is refused here";
+    testsupport::Tmpfs small(Path("small"), "size=64k");
+    if (!small.Mounted())
+        GTEST_SKIP() << small.Why();
     const std::string big(256 * 1024, 'b');
     platform::OpenFile(1, Path("small/big.bin"), FileMode::ByteReadWrite);
     ASSERT_EQ(platform::ErrorNumber, 0);

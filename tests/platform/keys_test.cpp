@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "platform/backend.h"
-#include "platform/devices.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -105,31 +104,6 @@ TEST_F(KeyWaitTest, InterruptEndsTheWaitWithNoKey) {
     });
     EXPECT_EQ(WaitWithTimeout(), "");
     closer.join();
-}
-
-class EndProgramTest : public ConsoleFixture {};
-
-TEST_F(EndProgramTest, DiscardsTypedAheadKeysShowsThePromptAndWaitsForANewKey) {
-    platform::SetForegroundColor(7);
-    platform::WriteLastRow(std::string(100, '#'));
-    for (const char* key : {"x", "y", "z"})
-        platform::PushKey(key);  // typed ahead
-    backend().Type("q");         // typed after the prompt showed
-    platform::OpenFile(3, "/dev/null", platform::FileMode::Output);
-
-    const auto status = testsupport::RunUntilProgramEnded(platform::EndProgram);
-
-    ASSERT_EQ(status, 0);
-    EXPECT_EQ(backend().ScriptLeft(), 0u);  // the script's key ended it, not a typed-ahead one
-    EXPECT_EQ(platform::WaitingKeyCount(), 0);
-    EXPECT_EQ(Row(40), "Press any key to continue");
-    EXPECT_EQ(platform::TakeScreenSnapshot().At(40, 1).fg, 7);
-    platform::OpenFile(3, "/dev/null", platform::FileMode::Output);  // closed by EndProgram
-    EXPECT_EQ(platform::ErrorNumber, 0);
-}
-
-TEST_F(EndProgramTest, WithoutAKeyTheTestFailsInsteadOfHanging) {
-    EXPECT_THROW(platform::EndProgram(), testsupport::ScriptExhausted);
 }
 
 }  // namespace

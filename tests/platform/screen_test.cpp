@@ -82,7 +82,7 @@ TEST_F(ScreenTest, RowsOneTo39ScrollAndRow40StaysPut) {
     platform::SetCursorPosition(1, 1);
     platform::SetForegroundColor(3);
     for (int i = 1; i <= 39; ++i)
-        PrintText("L" + std::to_string(i), true);
+        PrintText(std::string("L") += std::to_string(i), true);
     EXPECT_EQ(Row(1), "L2");
     EXPECT_EQ(Row(38), "L39");
     EXPECT_EQ(Row(39), "");

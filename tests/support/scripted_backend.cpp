@@ -1,6 +1,7 @@
 #include "scripted_backend.h"
 
 #include <ctime>
+#include <utility>
 
 #include "platform/devices.h"
 #include "platform/errors.h"
@@ -218,10 +219,15 @@ void ScriptedBackend::EndProcess(int status) {
     throw platform::ProgramEnded{status};
 }
 
+ConsoleFixture::ConsoleFixture()
+    : ConsoleFixture([] { return std::make_unique<ScriptedBackend>(); }) {}
+
+ConsoleFixture::ConsoleFixture(BackendMaker makeBackend) : makeBackend_(std::move(makeBackend)) {}
+
 void ConsoleFixture::SetUp() {
     platform::InstallBackend(nullptr);
     platform::UseFont(platform::kBuiltinFont);  // before the new backend, which records fonts
-    auto backend = std::make_unique<ScriptedBackend>();
+    auto backend = makeBackend_();
     backend_ = backend.get();
     platform::InstallBackend(std::move(backend));
     platform::ResetKeyQueue();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -101,15 +102,33 @@ class ScriptedBackend : public platform::Backend {
 
 // Installs a fresh ScriptedBackend, opens the 100x40 screen, switches the error trap on and
 // clears ErrorNumber, the key queue and the numbered files; undoes it all afterwards.
+//
+// A test that needs a backend of its own (one that looks at the screen when a key is wanted,
+// say) passes a maker of it to the constructor:
+//     class PromptTest : public ConsoleFixture {
+//       protected:
+//         PromptTest() : ConsoleFixture([] { return std::make_unique<WatchingBackend>(); }) {}
+//     };
+// backend() then refers to that object; backendAs<WatchingBackend>() gives it by its own type.
 class ConsoleFixture : public ::testing::Test {
   protected:
+    using BackendMaker = std::function<std::unique_ptr<ScriptedBackend>()>;
+
+    ConsoleFixture();
+    explicit ConsoleFixture(BackendMaker makeBackend);
+
     void SetUp() override;
     void TearDown() override;
     ScriptedBackend& backend() { return *backend_; }
+    template <class Backend>
+    Backend& backendAs() {
+        return dynamic_cast<Backend&>(*backend_);
+    }
     // Row `row` of the screen without its trailing blanks.
     static std::string Row(int row);
 
   private:
+    BackendMaker makeBackend_;
     ScriptedBackend* backend_ = nullptr;
 };
 

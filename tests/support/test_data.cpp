@@ -23,6 +23,14 @@ std::string RandomBytes(std::size_t size, std::uint32_t seed) {
     return bytes;
 }
 
+std::vector<std::uint8_t> RandomBytes(std::mt19937_64& rng, std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& byte : bytes) {
+        byte = static_cast<std::uint8_t>(rng());
+    }
+    return bytes;
+}
+
 std::string RandomKey(std::mt19937_64& rng, std::size_t length) {
     static const char kChars[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::string key;

@@ -1,11 +1,38 @@
+// Numbers as text: integers, hexadecimal and reals.
+#include "platform/numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
-#include "platform/numbers.h"
-
 namespace {
+
+using platform::HexText;
+using platform::IntegerText;
+using platform::IntegerText16;
+
+TEST(Numbers, IntegerText) {
+    EXPECT_EQ(IntegerText(0), " 0");
+    EXPECT_EQ(IntegerText(42), " 42");
+    EXPECT_EQ(IntegerText(-7), "-7");
+    EXPECT_EQ(IntegerText(INT64_MAX), " 9223372036854775807");
+    EXPECT_EQ(IntegerText(INT64_MIN), "-9223372036854775808");
+    EXPECT_EQ(IntegerText16(32767), " 32767");
+    EXPECT_EQ(IntegerText16(-32768), "-32768");
+}
+
+TEST(Numbers, HexText) {
+    EXPECT_EQ(HexText(0), "0");
+    EXPECT_EQ(HexText(10), "A");
+    EXPECT_EQ(HexText(255), "FF");
+    EXPECT_EQ(HexText(4096), "1000");
+    EXPECT_EQ(HexText(0xDEADBEEF), "DEADBEEF");
+    EXPECT_EQ(HexText(-1), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(HexText(INT64_MIN), "8000000000000000");
+    EXPECT_EQ(HexText(INT64_MAX), "7FFFFFFFFFFFFFFF");
+}
 
 TEST(RealText, Table) {
     const struct {
