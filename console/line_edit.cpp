@@ -11,6 +11,7 @@
 #include "console/key_reader.h"
 #include "console/palette.h"
 #include "console/shared_constants.h"
+#include "fixed_values.h"
 #include "platform/clock.h"
 #include "platform/devices.h"
 #include "platform/keys.h"
@@ -21,7 +22,6 @@ namespace console {
 
 namespace {
 
-constexpr int kPollsPerSecond = 30;
 // Typing of any kind is remembered as this one key, so a run of typing is one undo step.
 constexpr const char* kTypedKey = "KEYPRESS";
 // A run of typing takes a fresh undo snapshot once it has grown by more than this.
@@ -362,7 +362,7 @@ void PollOnce(LineState& s) {
     } else {
         HandleOneByteKey(s);
     }
-    platform::LimitRate(kPollsPerSecond);
+    platform::LimitRate(fixed::kPollsPerSecond);
     if (!s.key.empty())
         s.lastKey = s.key;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "fixed_values.h"
 #include "platform/backend.h"
 #include "platform/desktop/clipboard.h"
 #include "platform/desktop/desktop.h"
@@ -88,7 +89,7 @@ int RunDesktopProgram(void (*programMain)()) {
     // could leave a server that had no other client resetting under the toolkit's feet).
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        std::fprintf(stderr, "quandrelle-cypher: no X display (DISPLAY is not set)\n");
+        std::fprintf(stderr, "%s: no X display (DISPLAY is not set)\n", fixed::kProgramName);
         return 1;
     }
     // OpenAL Soft logs a missing sound device; without one the tone is silent, not an error.

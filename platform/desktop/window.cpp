@@ -23,7 +23,10 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "fixed_values.h"
 
 #include "platform/desktop/cp437.h"
 #include "platform/desktop/side_connection.h"
@@ -37,9 +40,9 @@ namespace {
 
 #include "builtin_glyphs.inc"
 
-constexpr const char* kProgramName = "quandrelle-cypher";
-constexpr int kDefaultColumns = 100;
-constexpr int kDefaultRows = 40;
+using fixed::kProgramName;
+constexpr int kDefaultColumns = fixed::kScreenColumns;
+constexpr int kDefaultRows = fixed::kScreenRows;
 constexpr int kBlinkMilliseconds = 270;
 // Transparent texels around each glyph of the atlas, so that smoothing at a scale other than a
 // whole number never picks up a neighbouring glyph.
@@ -582,8 +585,8 @@ unsigned long MainWindowId() {
 
 void RunWindow(const std::function<void()>& startProgram) {
     int argc = 1;
-    char name[] = "quandrelle-cypher";
-    char* argv[] = {name, nullptr};
+    std::string name = kProgramName;
+    char* argv[] = {name.data(), nullptr};
     glutInitErrorFunc(OnToolkitError);
     // A lost display connection (the server went away) ends the program like a closed window;
     // Xlib's own handler would exit() under the program thread's feet.
