@@ -3,8 +3,6 @@
 #include "console/run_loop.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include "platform/screen.h"
 #include "platform/texts.h"
 #include "support/scripted_backend.h"
+#include "support/temporary_folder.h"
 #include "support/test_data.h"
 
 namespace {
@@ -104,10 +103,7 @@ class RunLoopTest : public ::testing::Test {
   protected:
     void SetUp() override {
         home_ = fs::current_path();
-        char pattern[] = "/tmp/qc-dialogue-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        fs::current_path(folder_);
+        fs::current_path(folder_.path());
 
         platform::InstallBackend(nullptr);
         auto backend = std::make_unique<ClockedBackend>();
@@ -132,7 +128,6 @@ class RunLoopTest : public ::testing::Test {
         platform::SetGlobalErrorTrap(false);
         platform::InstallBackend(nullptr);
         fs::current_path(home_);
-        fs::remove_all(folder_);
     }
 
     ClockedBackend& backend() { return *backend_; }
@@ -170,7 +165,8 @@ class RunLoopTest : public ::testing::Test {
     int Tones() const { return static_cast<int>(backend_->Tunes().size()); }
 
   private:
-    fs::path home_, folder_;
+    fs::path home_;
+    testsupport::TemporaryFolder folder_;
     ClockedBackend* backend_ = nullptr;
 };
 
