@@ -57,18 +57,7 @@ inline constexpr int GroupBytes(int sel) {
 
 // The operator that undoes `oper` (decryption applies it in place of `oper`).
 constexpr int InverseOperator(int oper) {
-    switch (oper) {
-        case kAdd:
-            return kSubtract;
-        case kSubtract:
-            return kAdd;
-        case kRotateLeft:
-            return kRotateRight;
-        case kRotateRight:
-            return kRotateLeft;
-        default:
-            return oper;
-    }
+    return cipher::InverseOperator(static_cast<std::int16_t>(oper));
 }
 
 constexpr bool Rotates(int oper) {

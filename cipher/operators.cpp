@@ -119,19 +119,4 @@ void ApplyOperator(std::int16_t Oper, const OperandGroup& group, OperatorOutputs
     }
 }
 
-std::int16_t InverseOperator(std::int16_t oper) {
-    switch (oper) {
-        case kAdd:
-            return kSubtract;
-        case kSubtract:
-            return kAdd;
-        case kRotateLeft:
-            return kRotateRight;
-        case kRotateRight:
-            return kRotateLeft;
-        default:
-            return oper;
-    }
-}
-
 }  // namespace cipher

@@ -56,6 +56,19 @@ struct OperatorOutputs {
 void ApplyOperator(std::int16_t Oper, const OperandGroup& group, OperatorOutputs& out);
 
 // The operator that undoes `oper` (ADD/SUBTRACT and the rotations swap; the rest are their own).
-std::int16_t InverseOperator(std::int16_t oper);
+constexpr std::int16_t InverseOperator(std::int16_t oper) {
+    switch (oper) {
+        case kAdd:
+            return kSubtract;
+        case kSubtract:
+            return kAdd;
+        case kRotateLeft:
+            return kRotateRight;
+        case kRotateRight:
+            return kRotateLeft;
+        default:
+            return oper;
+    }
+}
 
 }  // namespace cipher
