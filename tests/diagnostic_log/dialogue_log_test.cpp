@@ -45,17 +45,6 @@ std::string MaskedTimes(const std::string& log) {
     return std::regex_replace(log, time, "$1 hh:mm:ss -");
 }
 
-// Every cell of the screen, byte and colour, and the cursor.
-std::string ScreenCells() {
-    const auto snapshot = platform::TakeScreenSnapshot();
-    std::string cells;
-    for (const auto& cell : snapshot.cells) {
-        cells += static_cast<char>(cell.ch);
-        cells += static_cast<char>(cell.fg);
-    }
-    return cells + std::to_string(snapshot.cursorRow) + "," + std::to_string(snapshot.cursorColumn);
-}
-
 class DialogueLogTest : public logtest::LogFixture {
   protected:
     void Type(const std::vector<std::string>& script) {
@@ -106,7 +95,8 @@ TEST_F(DialogueLogTest, OutputFilesAndScreensAreTheSameWithTheLogOnAndOff) {
         fs::current_path(folder);
         WriteFile("data.txt", data);
         RunDialogue(debugMode, script);
-        seen.push_back({ScreenCells(), ReadFile("data.quandrelle"), ReadFile("data.decrypted")});
+        seen.push_back(
+            {logtest::ScreenCells(), ReadFile("data.quandrelle"), ReadFile("data.decrypted")});
         EXPECT_EQ(fs::exists(logtest::kLogName), debugMode != 0);
         if (debugMode != 0) {
             EXPECT_EQ(Log().find("QUICK BROWN"), std::string::npos) << "the key is in the log";

@@ -31,16 +31,6 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-std::string ScreenCells() {
-    const auto snapshot = platform::TakeScreenSnapshot();
-    std::string cells;
-    for (const auto& cell : snapshot.cells) {
-        cells += static_cast<char>(cell.ch);
-        cells += static_cast<char>(cell.fg);
-    }
-    return cells + std::to_string(snapshot.cursorRow) + "," + std::to_string(snapshot.cursorColumn);
-}
-
 class LogEffectsTest : public logtest::LogFixture {
   protected:
     // One request from a clear screen with the log as `debugMode` says, the header and trailer
@@ -62,7 +52,7 @@ class LogEffectsTest : public logtest::LogFixture {
         o.output = ReadFile("out.bin");
         o.error = cipher::ErrorMessage;
         o.warning = cipher::WarningMessage;
-        o.screen = ScreenCells();
+        o.screen = logtest::ScreenCells();
         return o;
     }
 };

@@ -12,6 +12,7 @@
 
 #include "cipher/shared_state.h"
 #include "platform/errors.h"
+#include "platform/screen.h"
 #include "support/scripted_backend.h"
 #include "support/test_data.h"
 
@@ -60,5 +61,16 @@ class LogFixture : public testsupport::ConsoleFixture {
   private:
     fs::path home_;
 };
+
+// Every cell of the screen, byte and colour, and the cursor.
+inline std::string ScreenCells() {
+    const auto snapshot = platform::TakeScreenSnapshot();
+    std::string cells;
+    for (const auto& cell : snapshot.cells) {
+        cells += static_cast<char>(cell.ch);
+        cells += static_cast<char>(cell.fg);
+    }
+    return cells + std::to_string(snapshot.cursorRow) + "," + std::to_string(snapshot.cursorColumn);
+}
 
 }  // namespace logtest

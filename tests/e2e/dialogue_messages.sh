@@ -11,14 +11,6 @@ start_program
 P=$T/program
 awk 'BEGIN { for (i = 0; i < 500; i++) printf "line %04d of the data\n", i }' >"$P/data.txt"
 
-MODE=$MODE_PROMPT
-KEY="Cypher Key:"
-DATA="Data file to encrypt or decrypt:"
-OUT="Output filename:"
-answer() { # types $1 and Enter
-    [[ -z $1 ]] || send_text "$1"
-    send_keys Return
-}
 
 wait_last_row "$W" "$S" "$MODE" 41
 expect_colours "$S" "$ROW" 1 40 "7777777.77.7777777.799.9.7.888.8.888877."

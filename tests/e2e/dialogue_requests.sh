@@ -15,14 +15,6 @@ awk 'BEGIN { for (i = 0; i < 500; i++) printf "line %04d of the data\n", i }' >"
 head -c 300 /dev/urandom >"$P/data.quandrelle" # an earlier output, to be asked about
 cp "$P/data.quandrelle" "$T/earlier.quandrelle"
 
-MODE=$MODE_PROMPT
-KEY="Cypher Key:"
-DATA="Data file to encrypt or decrypt:"
-OUT="Output filename:"
-answer() { # types $1 and Enter
-    [[ -z $1 ]] || send_text "$1"
-    send_keys Return
-}
 # Sizes and times of the files in the program's folder, to show that an abandoned request
 # wrote nothing.
 folder() { (cd "$P" && stat -c '%n %s %Y' * | sort); }

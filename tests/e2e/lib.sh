@@ -368,6 +368,16 @@ expect_colours() {
 }
 
 MODE_PROMPT="Encrypt or Decrypt (E, D | ESC = Quit):"
+MODE=$MODE_PROMPT
+KEY="Cypher Key:"
+DATA="Data file to encrypt or decrypt:"
+OUT="Output filename:"
+
+# Types $1 (when not empty) and Enter.
+answer() {
+    [[ -z $1 ]] || send_text "$1"
+    send_keys Return
+}
 
 # Starts a copy of the program from its own folder $T/program (the working folder, where the
 # tests put their files) with the built-in font, and waits for its window. Sets PROGRAM_PID, W
