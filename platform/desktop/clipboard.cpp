@@ -14,6 +14,7 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace platform::desktop {
@@ -161,7 +162,19 @@ class Clipboard {
             std::max(XExtendedMaxRequestSize(display_), XMaxRequestSize(display_));
         chunk_ = static_cast<std::size_t>(std::clamp(maxRequest * 4 - 1024, 4096L, 256L * 1024));
         XFlush(display_);
-        std::thread([this] { Run(); }).detach();
+        try {
+            std::thread([this] { Run(); }).detach();
+        } catch (const std::system_error&) {
+            // No thread to serve the selection: the program goes on without a clipboard.
+            XSetErrorHandler(gPreviousErrorHandler);
+            XCloseDisplay(display_);
+            display_ = nullptr;
+            gDisplay = nullptr;
+            close(wakePipe_[0]);
+            close(wakePipe_[1]);
+            wakePipe_[0] = wakePipe_[1] = -1;
+            return false;
+        }
         return true;
     }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "fixed_values.h"
@@ -97,10 +98,14 @@ int RunDesktopProgram(void (*programMain)()) {
     setenv("ALSOFT_LOGLEVEL", "0", 0);
     InstallBackend(std::make_unique<DesktopBackend>());
     RunWindow([programMain] {
-        std::thread([programMain] {
-            programMain();
-            CurrentBackend().EndProcess(0);
-        }).detach();
+        try {
+            std::thread([programMain] {
+                programMain();
+                CurrentBackend().EndProcess(0);
+            }).detach();
+        } catch (const std::system_error&) {
+            EndWithoutThread();
+        }
     });
     EndNow(0);
 }

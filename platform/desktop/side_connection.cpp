@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/desktop/key_map.h"
@@ -131,22 +132,32 @@ void Serve() {
 
 }  // namespace
 
-bool StartSideConnection(unsigned long window) {
+SideStart StartSideConnection(unsigned long window) {
     SideConnection& side = Side();
     side.display = XOpenDisplay(nullptr);
     if (!side.display)
-        return false;
+        return SideStart::NoConnection;
     if (::pipe(side.pipe) != 0) {
         XCloseDisplay(side.display);
         side.display = nullptr;
-        return false;
+        return SideStart::NoConnection;
     }
     side.window = window;
     gPreviousErrorHandler = XSetErrorHandler(OnXError);
     XSelectInput(side.display, side.window, KeyPressMask);
     XFlush(side.display);
-    std::thread(Serve).detach();
-    return true;
+    try {
+        std::thread(Serve).detach();
+    } catch (const std::system_error&) {
+        XSetErrorHandler(gPreviousErrorHandler);
+        XCloseDisplay(side.display);
+        side.display = nullptr;
+        ::close(side.pipe[0]);
+        ::close(side.pipe[1]);
+        side.pipe[0] = side.pipe[1] = -1;
+        return SideStart::NoThread;
+    }
+    return SideStart::Started;
 }
 
 void WakeWindow() {

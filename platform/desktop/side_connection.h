@@ -6,9 +6,11 @@
 
 namespace platform::desktop {
 
-// Opens the connection once the window exists and starts the thread. False when the display
-// refuses a second connection.
-bool StartSideConnection(unsigned long window);
+enum class SideStart { Started, NoConnection, NoThread };
+
+// Opens the connection once the window exists and starts the thread; after a failure nothing
+// of it is left open.
+SideStart StartSideConnection(unsigned long window);
 
 // Any thread: the window runs its display callback soon. Calls made before that callback are
 // folded into one.

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace platform::desktop {
@@ -199,8 +200,13 @@ class TonePlayer {
             return;
         tunes_.push_back(music);
         if (!started_) {
-            started_ = true;
-            std::thread([this] { Run(); }).detach();
+            try {
+                std::thread([this] { Run(); }).detach();
+                started_ = true;
+            } catch (const std::system_error&) {
+                tunes_.clear();  // no sound thread: the tone stays silent, as without a device
+                return;
+            }
         }
         wake_.notify_all();
     }

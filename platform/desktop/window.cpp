@@ -613,10 +613,15 @@ void RunWindow(const std::function<void()>& startProgram) {
     glutDisplayFunc(OnDisplay);
     glutReshapeFunc(OnReshape);
     glutCloseFunc(OnClose);
-    if (!StartSideConnection(gWindowId)) {
-        std::fprintf(stderr, "%s: cannot open a second connection to the X display\n",
-                     kProgramName);
-        EndNow(1);
+    switch (StartSideConnection(gWindowId)) {
+        case SideStart::Started:
+            break;
+        case SideStart::NoConnection:
+            std::fprintf(stderr, "%s: cannot open a second connection to the X display\n",
+                         kProgramName);
+            EndNow(1);
+        case SideStart::NoThread:
+            EndWithoutThread();
     }
     glutTimerFunc(MillisecondsToNextBlink(), OnBlink, 0);
     gPhase = Phase::Running;
@@ -630,6 +635,11 @@ void EndNow(int status) {
     StopTones(std::chrono::milliseconds(500));
     std::fflush(nullptr);
     _exit(status);
+}
+
+void EndWithoutThread() {
+    std::fprintf(stderr, "%s: cannot start a thread (the system refused one)\n", kProgramName);
+    EndNow(1);
 }
 
 }  // namespace platform::desktop

@@ -28,5 +28,7 @@ void RunWindow(const std::function<void()>& startProgram);
 
 // Ends the process at once: removes our temporary files, closes the sound device, exits.
 [[noreturn]] void EndNow(int status);
+// Ends the process with one line and status 1: a thread it cannot work without did not start.
+[[noreturn]] void EndWithoutThread();
 
 }  // namespace platform::desktop
