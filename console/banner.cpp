@@ -1,6 +1,8 @@
 #include "console/banner.h"
 
+#include "console/palette.h"
 #include "console/shared_constants.h"
+#include "platform/pc_codes.h"
 #include "platform/screen.h"
 
 namespace console {
@@ -12,14 +14,14 @@ void Line(const std::string& text) {
 }  // namespace
 
 void ShowBanner() {
-    platform::SetForegroundColor(15);
+    platform::SetForegroundColor(platform::colour::kWhite);
     platform::PrintText("Quandrelle Cypher  ", false);
-    platform::SetForegroundColor(12);
+    platform::SetForegroundColor(platform::colour::kLightRed);
     Line("(Morvallen variation)");
     Line("");
-    platform::SetForegroundColor(14);
+    platform::SetForegroundColor(platform::colour::kYellow);
     Line("Proof of Concept Example Implementation");
-    platform::SetForegroundColor(7);
+    platform::SetForegroundColor(kTextColour);
     Line("");
     Line("The GUI is a simple Windows DOS-based textual interface.");
     Line("Although the program could be made to run on Apple OS and *Nix, only Win is available.");

@@ -6,6 +6,7 @@
 #include "cipher/shared_state.h"
 #include "console/banner.h"
 #include "console/key_reader.h"
+#include "console/palette.h"
 #include "console/run_loop.h"
 #include "console/shared_constants.h"
 #include "fixed_values.h"
@@ -71,7 +72,7 @@ void ConsoleMain() {
     cipher::FillSharedTables();
     cipher::DebugMode = kDebugModeAtStartUp;
     platform::ClearScreen();
-    platform::SetForegroundColor(7);
+    platform::SetForegroundColor(kTextColour);
     platform::SetCursorVisible(true);
     if (cipher::DebugMode != 0) {
         cipher::EmptyDiagnosticLog();

@@ -6,6 +6,7 @@
 #include "console/shared_constants.h"
 #include "platform/keys.h"
 #include "platform/numbers.h"
+#include "platform/pc_codes.h"
 #include "platform/texts.h"
 
 namespace console {
@@ -14,8 +15,8 @@ KeyRecord KeyInfo;
 
 namespace {
 
-// Characters of the scan codes 16 to 53 in keyboard order; "?" where a key has none.
-const std::string kKeyboardRow = "QWERTYUIOP[]??ASDFGHJKL;'`?\\ZXCVBNM,./";
+namespace control = platform::control;
+namespace scan = platform::scan;
 
 std::string Number(int value) {
     return platform::TrimLeft(platform::IntegerText(value));
@@ -51,79 +52,65 @@ ExtendedKey Classify(std::string name) {
 
 std::array<ExtendedKey, 256> BuildExtendedKeys() {
     std::array<std::string, 256> names;
-    for (int scan = 16; scan <= 53; ++scan) {
-        names[scan] = std::string("Alt+") += platform::MidPart(kKeyboardRow, scan - 15, 1);
+    for (std::size_t at = 0; at < scan::kKeyboardRow.size(); ++at) {
+        names[scan::kKeyboardRowStart + at] = std::string("Alt+") += scan::kKeyboardRow[at];
     }
-    for (int scan = 59; scan <= 68; ++scan) {
-        names[scan] = "F" + Number(scan - 58);
+    for (std::size_t at = 0; at < scan::kDigitRow.size(); ++at) {
+        names[scan::kAltDigitRowStart + at] = std::string("Alt+") += scan::kDigitRow[at];
     }
-    for (int scan = 84; scan <= 93; ++scan) {
-        names[scan] = "Shift+F" + Number(scan - 83);
-    }
-    for (int scan = 94; scan <= 103; ++scan) {
-        names[scan] = "Ctrl+F" + Number(scan - 93);
-    }
-    for (int scan = 104; scan <= 113; ++scan) {
-        names[scan] = "Alt+F" + Number(scan - 103);
-    }
-    for (int scan = 120; scan <= 128; ++scan) {
-        names[scan] = "Alt+" + Number(scan - 119);
+    const std::pair<const char*, scan::FunctionKeys> functionKeys[] = {{"", scan::kPlainF},
+                                                                       {"Shift+", scan::kShiftF},
+                                                                       {"Ctrl+", scan::kCtrlF},
+                                                                       {"Alt+", scan::kAltF}};
+    for (const auto& [prefix, keys] : functionKeys) {
+        for (int number = 1; number <= scan::kFunctionKeyCount; ++number) {
+            names[keys.Code(number)] = std::string(prefix) + "F" + Number(number);
+        }
     }
     const std::pair<int, const char*> fixed[] = {
-        {3, "Ctrl+@"},
-        {55, "Alt+KeyPadAsterisk"},
-        {71, "Home"},
-        {72, "ArrowUp"},
-        {73, "PageUp"},
-        {74, "Alt+KeyPadMinus"},
-        {75, "ArrowLeft"},
-        {76, "KeyPad5"},
-        {77, "ArrowRight"},
-        {78, "Alt+KeyPadPlus"},
-        {79, "End"},
-        {80, "ArrowDown"},
-        {81, "PageDown"},
-        {82, "Insert"},
-        {83, "Delete"},
-        {114, "Ctrl+KeyPad? (r)"},
-        {115, "Ctrl+ArrowLeft"},
-        {116, "Ctrl+ArrowRight"},
-        {117, "Ctrl+End"},
-        {118, "Ctrl+PageDown"},
-        {119, "Ctrl+Home"},
-        {129, "Alt+0"},
-        {130, "Alt+-"},
-        {131, "Alt+="},
-        {132, "Ctrl+PageUp"},
-        {133, "F11"},
-        {134, "F12"},
-        {135, "Shift+F11"},
-        {136, "Shift+F12"},
-        {137, "Ctrl+F11"},
-        {138, "Ctrl+F12"},
-        {139, "Alt+F11"},
-        {140, "Alt+F12"},
-        {141, "Ctrl+ArrowUp"},
-        {142, "Ctrl+KeyPadMinus"},
-        {143, "Ctrl+KeyPad5"},
-        {144, "Ctrl+KeyPadPlus"},
-        {145, "Ctrl+ArrowDown"},
-        {146, "Ctrl+Insert"},
-        {147, "Ctrl+Delete"},
-        {149, "Ctrl+KeyPadSlash"},
-        {150, "Ctrl+KeyPadAsterisk"},
-        {151, "Alt+Home"},
-        {152, "Alt+ArrowUp"},
-        {153, "Alt+PageUp"},
-        {155, "Alt+ArrowLeft"},
-        {157, "Alt+ArrowRight"},
-        {159, "Alt+End"},
-        {160, "Alt+ArrowDown"},
-        {161, "Alt+PageDown"},
-        {162, "Alt+Insert"},
-        {163, "Alt+Delete"},
-        {164, "Alt+KeyPadSlash"},
-        {166, "Alt+KeyPadEnter"},
+        {scan::kCtrlAt, "Ctrl+@"},
+        {scan::kAltKeypadAsterisk, "Alt+KeyPadAsterisk"},
+        {scan::kHome, "Home"},
+        {scan::kUp, "ArrowUp"},
+        {scan::kPageUp, "PageUp"},
+        {scan::kAltKeypadMinus, "Alt+KeyPadMinus"},
+        {scan::kLeft, "ArrowLeft"},
+        {scan::kKeypad5, "KeyPad5"},
+        {scan::kRight, "ArrowRight"},
+        {scan::kAltKeypadPlus, "Alt+KeyPadPlus"},
+        {scan::kEnd, "End"},
+        {scan::kDown, "ArrowDown"},
+        {scan::kPageDown, "PageDown"},
+        {scan::kInsert, "Insert"},
+        {scan::kDelete, "Delete"},
+        {scan::kCtrlPrintScreen, "Ctrl+KeyPad? (r)"},
+        {scan::kCtrlLeft, "Ctrl+ArrowLeft"},
+        {scan::kCtrlRight, "Ctrl+ArrowRight"},
+        {scan::kCtrlEnd, "Ctrl+End"},
+        {scan::kCtrlPageDown, "Ctrl+PageDown"},
+        {scan::kCtrlHome, "Ctrl+Home"},
+        {scan::kCtrlPageUp, "Ctrl+PageUp"},
+        {scan::kCtrlUp, "Ctrl+ArrowUp"},
+        {scan::kCtrlKeypadMinus, "Ctrl+KeyPadMinus"},
+        {scan::kCtrlKeypad5, "Ctrl+KeyPad5"},
+        {scan::kCtrlKeypadPlus, "Ctrl+KeyPadPlus"},
+        {scan::kCtrlDown, "Ctrl+ArrowDown"},
+        {scan::kCtrlInsert, "Ctrl+Insert"},
+        {scan::kCtrlDelete, "Ctrl+Delete"},
+        {scan::kCtrlKeypadSlash, "Ctrl+KeyPadSlash"},
+        {scan::kCtrlKeypadAsterisk, "Ctrl+KeyPadAsterisk"},
+        {scan::kAltHome, "Alt+Home"},
+        {scan::kAltUp, "Alt+ArrowUp"},
+        {scan::kAltPageUp, "Alt+PageUp"},
+        {scan::kAltLeft, "Alt+ArrowLeft"},
+        {scan::kAltRight, "Alt+ArrowRight"},
+        {scan::kAltEnd, "Alt+End"},
+        {scan::kAltDown, "Alt+ArrowDown"},
+        {scan::kAltPageDown, "Alt+PageDown"},
+        {scan::kAltInsert, "Alt+Insert"},
+        {scan::kAltDelete, "Alt+Delete"},
+        {scan::kAltKeypadSlash, "Alt+KeyPadSlash"},
+        {scan::kAltKeypadEnter, "Alt+KeyPadEnter"},
     };
     for (const auto& [scan, name] : fixed) {
         names[scan] = name;
@@ -161,46 +148,46 @@ const ExtendedKey& ExtendedKeyFor(int scanCode) {
 std::string OneByteKeyDescription(int code) {
     const std::string own = platform::CharFromCode(code);
     switch (code) {
-        case 7:
+        case control::kBell:
             return "Beep (Ctrl-G)";
-        case 8:
+        case control::kBackspace:
             return "Backspace (Ctrl-H)";
-        case 9:
+        case control::kTab:
             return "Tab Key (TAB/Ctrl-I)";
-        case 10:
+        case control::kLineFeed:
             return "Line Feed (Ctrl-J)";
-        case 12:
+        case control::kFormFeed:
             return "Form Feed (Ctrl-L)";
-        case 13:
+        case control::kCarriageReturn:
             return "Enter (Enter/Ctrl-M)";
-        case 27:
+        case control::kEscape:
             return "Escape (ESC/Ctrl-[)";
-        case 28:
+        case control::kCursorRight:
             return "Move Cursor Right";
-        case 29:
+        case control::kCursorLeft:
             return "Move Cursor Left";
-        case 30:
+        case control::kCursorUp:
             return "Move Cursor Up";
-        case 31:
+        case control::kCursorDown:
             return "Move Cursor Down";
-        case 32:
+        case control::kSpace:
             return "SpaceBar";
         default:
             break;
     }
-    if (code >= 1 && code <= 26) {
-        return "Ctrl+" + platform::CharFromCode(code + 64);
+    if (control::IsCtrlLetter(code)) {
+        return "Ctrl+" + platform::CharFromCode(control::LetterOfCtrl(code));
     }
-    if (code >= 48 && code <= 57) {
+    if (code >= '0' && code <= '9') {
         return "Numeral: " + own;
     }
-    if (code >= 65 && code <= 90) {
+    if (code >= 'A' && code <= 'Z') {
         return "Uppercase: " + own;
     }
-    if (code >= 97 && code <= 122) {
+    if (code >= 'a' && code <= 'z') {
         return "Lowercase: " + own;
     }
-    if (code >= 33 && code <= 127) {
+    if (code > control::kSpace && code <= control::kDelete) {
         return "Punctuation: " + own;
     }
     return "Unknown Other";
@@ -222,11 +209,13 @@ std::string ReadKey() {
         KeyInfo.Ascii = static_cast<std::int16_t>(first);
         SetText(KeyInfo.Shown, KeyInfo.KeyChar, kShownWidth);
         SetText(KeyInfo.KeyDescription, OneByteKeyDescription(first), kKeyDescriptionWidth);
-        if (first == 32) {
+        if (first == control::kSpace) {
             SetText(KeyInfo.KeyName, "SPACE", kKeyNameWidth);
         }
-        KeyInfo.Ctrl = Truth(first <= 31);
-        if ((first >= 10 && first <= 13) || (first >= 28 && first <= 31)) {
+        KeyInfo.Ctrl = Truth(first < control::kSpace);
+        // Line-end and cursor codes are shown as a blank.
+        if ((first >= control::kLineFeed && first <= control::kCarriageReturn) ||
+            (first >= control::kCursorRight && first <= control::kCursorDown)) {
             SetText(KeyInfo.Shown, SpaceChar, kShownWidth);
         }
         return KeyInfo.KeyChar;

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/devices.h"
 #include "platform/keys.h"
+#include "platform/pc_codes.h"
 #include "platform/screen.h"
 #include "platform/texts.h"
 
@@ -29,11 +30,13 @@ constexpr std::size_t kUndoGrowth = 5;
 // Shown for the characters that would move the cursor or end the line if printed.
 constexpr char kUnprintableShown = '?';
 
-constexpr int kCopyCode = 3;    // Ctrl+C
-constexpr int kPasteCode = 22;  // Ctrl+V
-constexpr int kCutCode = 24;    // Ctrl+X
-constexpr int kUndoCode = 26;   // Ctrl+Z
-constexpr int kFirstPrintableCode = 32;
+namespace control = platform::control;
+
+constexpr int kCopyCode = control::Ctrl('C');
+constexpr int kPasteCode = control::Ctrl('V');
+constexpr int kCutCode = control::Ctrl('X');
+constexpr int kUndoCode = control::Ctrl('Z');
+constexpr int kFirstPrintableCode = control::kSpace;
 
 // Longest first: the first that fits the field is asked.
 constexpr const char* kPasteQuestions[] = {"Accept large text paste (Y/N)?", "Accept (Y/N)?",
@@ -44,10 +47,10 @@ struct LineState {
     // Fixed for the call.
     std::string startText;
     std::string recallText;
-    std::string terminators;  // TerminatorSet as it came in (made CarriageReturn when empty)
-    int fieldColumn = 1;      // screen column of the field's first character
-    int fieldWidth = 0;       // capacity; 0 or below in the last two columns
-    int savedColour = 7;      // the colour the answer is drawn in
+    std::string terminators;        // TerminatorSet as it came in (made CarriageReturn when empty)
+    int fieldColumn = 1;            // screen column of the field's first character
+    int fieldWidth = 0;             // capacity; 0 or below in the last two columns
+    int savedColour = kTextColour;  // the colour the answer is drawn in
     bool forceUpper = false;
     bool maskInput = false;
     bool stopWhenFull = false;
@@ -81,7 +84,8 @@ std::string Visible(const LineState& s, const std::string& text) {
     std::string shown = text;
     for (char& c : shown) {
         const auto code = static_cast<unsigned char>(c);
-        if (code == 10 || code == 13 || code == 28 || code == 29)
+        if (code == control::kLineFeed || code == control::kCarriageReturn ||
+            code == control::kCursorRight || code == control::kCursorLeft)
             c = kUnprintableShown;
     }
     return shown;

@@ -1,13 +1,15 @@
-// The dialogue's colours, by what they show (numbers of the standard 16-colour text palette).
+// The dialogue's colours, by what they show.
 #pragma once
+
+#include "platform/pc_codes.h"
 
 namespace console {
 
-constexpr int kAnswerColour = 3;  // cyan: what the user types
-constexpr int kHintColour = 6;    // brown: hint lines above a prompt
-constexpr int kTextColour = 7;    // light grey: prompts and results
-constexpr int kDimColour = 8;     // dark grey: placeholders, "ESC = Quit"
-constexpr int kChoiceColour = 9;  // light blue: the letters a prompt accepts
-constexpr int kErrorColour = 12;  // light red: errors, progress marks, the paste question
+constexpr int kAnswerColour = platform::colour::kCyan;       // what the user types
+constexpr int kHintColour = platform::colour::kBrown;        // hint lines above a prompt
+constexpr int kTextColour = platform::colour::kLightGrey;    // prompts, results, the banner's text
+constexpr int kDimColour = platform::colour::kDarkGrey;      // placeholders, "ESC = Quit"
+constexpr int kChoiceColour = platform::colour::kLightBlue;  // the letters a prompt accepts
+constexpr int kErrorColour = platform::colour::kLightRed;    // errors, progress, the paste question
 
 }  // namespace console

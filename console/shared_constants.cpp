@@ -1,5 +1,6 @@
 #include "console/shared_constants.h"
 
+#include "platform/pc_codes.h"
 #include "platform/texts.h"
 
 namespace console {
@@ -14,13 +15,13 @@ std::string SpaceChar;
 std::int32_t FontHandle = 0;
 
 void SetOneCharacterConstants() {
-    QuoteChar = platform::CharFromCode(34);
-    CarriageReturn = platform::CharFromCode(13);
-    BackspaceChar = platform::CharFromCode(8);
-    EscapeChar = platform::CharFromCode(27);
+    QuoteChar = platform::CharFromCode('"');
+    CarriageReturn = platform::CharFromCode(platform::control::kCarriageReturn);
+    BackspaceChar = platform::CharFromCode(platform::control::kBackspace);
+    EscapeChar = platform::CharFromCode(platform::control::kEscape);
     SpaceChar.assign(1, ' ');  // the literal blank, not a code
-    CursorLeftChar = platform::CharFromCode(29);
-    CursorRightChar = platform::CharFromCode(28);
+    CursorLeftChar = platform::CharFromCode(platform::control::kCursorLeft);
+    CursorRightChar = platform::CharFromCode(platform::control::kCursorRight);
 }
 
 void ClearOneCharacterConstants() {

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <mutex>
 
+#include "fixed_values.h"
 #include "platform/backend.h"
 #include "platform/errors.h"
+#include "platform/pc_codes.h"
 
 namespace platform {
 
@@ -19,14 +21,14 @@ namespace {
 
 struct Screen {
     std::mutex lock;
-    int columns = 100;
-    int rows = 40;
-    std::vector<Cell> cells = std::vector<Cell>(100 * 40);
+    int columns = fixed::kScreenColumns;
+    int rows = fixed::kScreenRows;
+    std::vector<Cell> cells = std::vector<Cell>(fixed::kScreenColumns * fixed::kScreenRows);
     int row = 1;
     int column = 1;  // 1..columns+1; columns+1 means a wrap is pending
     bool cursorVisible = false;
-    std::uint8_t fg = 7;
-    std::uint8_t bg = 0;
+    std::uint8_t fg = colour::kLightGrey;
+    std::uint8_t bg = colour::kBlack;
     std::uint64_t version = 0;
 
     Cell Blank() const { return Cell{' ', fg, bg}; }
@@ -49,15 +51,15 @@ struct Screen {
 
     void Put(std::uint8_t ch) {
         switch (ch) {
-            case 13:
-            case 10:
+            case control::kCarriageReturn:
+            case control::kLineFeed:
                 NextRow();
                 return;
-            case 28:
+            case control::kCursorRight:
                 if (column < columns)
                     ++column;
                 return;
-            case 29:
+            case control::kCursorLeft:
                 if (column > 1)
                     --column;
                 return;
@@ -92,8 +94,8 @@ void OpenTextScreen(int columns, int rows) {
         std::lock_guard guard(s.lock);
         s.columns = columns;
         s.rows = rows;
-        s.fg = 7;
-        s.bg = 0;
+        s.fg = colour::kLightGrey;
+        s.bg = colour::kBlack;
         s.cells.assign(static_cast<std::size_t>(columns * rows), s.Blank());
         s.row = 1;
         s.column = 1;
@@ -127,14 +129,15 @@ void PrintText(const std::string& text, bool lineEnd) {
     Changed();
 }
 
-void SetForegroundColor(int colour) {
-    if (colour < 0 || colour > 31) {
+void SetForegroundColor(int number) {
+    // 16 to 31 are taken as 0 to 15.
+    if (number < 0 || number >= 2 * colour::kCount) {
         RaiseError(kErrorIllegalFunctionCall);
         return;
     }
     Screen& s = TheScreen();
     std::lock_guard guard(s.lock);
-    s.fg = static_cast<std::uint8_t>(colour & 15);
+    s.fg = static_cast<std::uint8_t>(number % colour::kCount);
 }
 
 int ForegroundColor() {
@@ -143,14 +146,14 @@ int ForegroundColor() {
     return s.fg;
 }
 
-void SetBackgroundColor(int colour) {
-    if (colour < 0 || colour > 15) {
+void SetBackgroundColor(int number) {
+    if (number < 0 || number >= colour::kCount) {
         RaiseError(kErrorIllegalFunctionCall);
         return;
     }
     Screen& s = TheScreen();
     std::lock_guard guard(s.lock);
-    s.bg = static_cast<std::uint8_t>(colour);
+    s.bg = static_cast<std::uint8_t>(number);
 }
 
 int BackgroundColor() {

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_codes.h"
+
 namespace platform {
 
 struct Cell {
     std::uint8_t ch = ' ';
-    std::uint8_t fg = 7;
-    std::uint8_t bg = 0;
+    std::uint8_t fg = colour::kLightGrey;
+    std::uint8_t bg = colour::kBlack;
 };
 
 struct ScreenSnapshot {

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/pc_codes.h"
+
 namespace platform::desktop {
 namespace {
 
@@ -15,10 +17,6 @@ std::string Extended(int scanCode) {
 std::string Byte(int code) {
     return std::string(1, static_cast<char>(code));
 }
-
-// The letter rows of the keyboard in scan-code order from 16; '?' marks keys without a letter.
-constexpr std::string_view kKeyboardRow = "QWERTYUIOP[]??ASDFGHJKL;'`?\\ZXCVBNM,./";
-constexpr int kFirstRowScanCode = 16;
 
 // Scan codes of one key: plain, with Ctrl, with Alt. Alt wins over Ctrl, Ctrl over Shift.
 struct ScanCodes {
@@ -35,28 +33,12 @@ int Pick(const ScanCodes& codes, int modifiers) {
     return codes.plain;
 }
 
-// Function keys: the first scan code of each group of ten; F11 and F12 have codes of their own.
-constexpr int kF1 = 59, kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104;
-constexpr int kF11 = 133, kShiftF11 = 135, kCtrlF11 = 137, kAltF11 = 139;
-
-std::string FunctionKey(int n, int modifiers) {  // n = 0 for F1
-    if (n >= 10) {
-        const int m = n - 10;
-        if (modifiers & kAlt)
-            return Extended(kAltF11 + m);
-        if (modifiers & kCtrl)
-            return Extended(kCtrlF11 + m);
-        if (modifiers & kShift)
-            return Extended(kShiftF11 + m);
-        return Extended(kF11 + m);
-    }
-    if (modifiers & kAlt)
-        return Extended(kAltF1 + n);
-    if (modifiers & kCtrl)
-        return Extended(kCtrlF1 + n);
-    if (modifiers & kShift)
-        return Extended(kShiftF1 + n);
-    return Extended(kF1 + n);
+std::string FunctionKey(int number, int modifiers) {  // 1 for F1
+    const scan::FunctionKeys& keys = (modifiers & kAlt)     ? scan::kAltF
+                                     : (modifiers & kCtrl)  ? scan::kCtrlF
+                                     : (modifiers & kShift) ? scan::kShiftF
+                                                            : scan::kPlainF;
+    return Extended(keys.Code(number));
 }
 
 // Cursor and editing keys, on the main block and on the keypad without Num Lock.
@@ -66,12 +48,17 @@ struct MovementKey {
     ScanCodes codes;
 };
 constexpr MovementKey kMovementKeys[] = {
-    {XK_Home, XK_KP_Home, {71, 119, 151}},     {XK_Up, XK_KP_Up, {72, 141, 152}},
-    {XK_Prior, XK_KP_Prior, {73, 132, 153}},   {XK_Left, XK_KP_Left, {75, 115, 155}},
-    {XK_Begin, XK_KP_Begin, {76, 143, 76}},    {XK_Right, XK_KP_Right, {77, 116, 157}},
-    {XK_End, XK_KP_End, {79, 117, 159}},       {XK_Down, XK_KP_Down, {80, 145, 160}},
-    {XK_Next, XK_KP_Next, {81, 118, 161}},     {XK_Insert, XK_KP_Insert, {82, 146, 162}},
-    {XK_Delete, XK_KP_Delete, {83, 147, 163}},
+    {XK_Home, XK_KP_Home, {scan::kHome, scan::kCtrlHome, scan::kAltHome}},
+    {XK_Up, XK_KP_Up, {scan::kUp, scan::kCtrlUp, scan::kAltUp}},
+    {XK_Prior, XK_KP_Prior, {scan::kPageUp, scan::kCtrlPageUp, scan::kAltPageUp}},
+    {XK_Left, XK_KP_Left, {scan::kLeft, scan::kCtrlLeft, scan::kAltLeft}},
+    {XK_Begin, XK_KP_Begin, {scan::kKeypad5, scan::kCtrlKeypad5, scan::kKeypad5}},
+    {XK_Right, XK_KP_Right, {scan::kRight, scan::kCtrlRight, scan::kAltRight}},
+    {XK_End, XK_KP_End, {scan::kEnd, scan::kCtrlEnd, scan::kAltEnd}},
+    {XK_Down, XK_KP_Down, {scan::kDown, scan::kCtrlDown, scan::kAltDown}},
+    {XK_Next, XK_KP_Next, {scan::kPageDown, scan::kCtrlPageDown, scan::kAltPageDown}},
+    {XK_Insert, XK_KP_Insert, {scan::kInsert, scan::kCtrlInsert, scan::kAltInsert}},
+    {XK_Delete, XK_KP_Delete, {scan::kDelete, scan::kCtrlDelete, scan::kAltDelete}},
 };
 
 // Keypad operators type their character alone; with Ctrl or Alt they are extended keys of their
@@ -83,35 +70,24 @@ struct KeypadOperator {
     int alt;
 };
 constexpr KeypadOperator kKeypadOperators[] = {
-    {XK_KP_Add, '+', 144, 78},
-    {XK_KP_Subtract, '-', 142, 74},
-    {XK_KP_Multiply, '*', 150, 55},
-    {XK_KP_Divide, '/', 149, 164},
+    {XK_KP_Add, '+', scan::kCtrlKeypadPlus, scan::kAltKeypadPlus},
+    {XK_KP_Subtract, '-', scan::kCtrlKeypadMinus, scan::kAltKeypadMinus},
+    {XK_KP_Multiply, '*', scan::kCtrlKeypadAsterisk, scan::kAltKeypadAsterisk},
+    {XK_KP_Divide, '/', scan::kCtrlKeypadSlash, scan::kAltKeypadSlash},
 };
-
-// Control keys whose code changes with a modifier on a PC.
-constexpr int kAltEscape = 1, kAltBackspace = 14, kShiftTab = 15, kAltEnter = 28;
-constexpr int kCtrlPrintScreen = 114, kAltTab = 165, kAltKeypadEnter = 166;
-constexpr int kCtrlAt = 3;
-constexpr int kLineFeed = 10, kDeleteCode = 127, kUnitSeparator = 31;
-constexpr int kAltDigit1 = 120, kAltDigit0 = 129, kAltMinus = 130, kAltEquals = 131;
 
 // Alt with a character key: the scan code of the key the character sits on.
 std::string AltCharacter(unsigned char key) {
     // Ctrl+Alt+letter arrives as the Ctrl code; the Alt form wins, as for the other keys.
-    const int upper = key >= 1 && key <= 26 ? key + 64 : std::toupper(key);
-    if (upper >= '1' && upper <= '9')
-        return Extended(kAltDigit1 + (upper - '1'));
-    if (upper == '0')
-        return Extended(kAltDigit0);
-    if (upper == '-')
-        return Extended(kAltMinus);
-    if (upper == '=')
-        return Extended(kAltEquals);
-    if (upper != '?') {
-        const auto at = kKeyboardRow.find(static_cast<char>(upper));
+    const char upper = control::IsCtrlLetter(key) ? control::LetterOfCtrl(key)
+                                                  : static_cast<char>(std::toupper(key));
+    const auto digit = scan::kDigitRow.find(upper);
+    if (digit != std::string_view::npos)
+        return Extended(scan::kAltDigitRowStart + static_cast<int>(digit));
+    if (upper != scan::kNoCharacter) {
+        const auto at = scan::kKeyboardRow.find(upper);
         if (at != std::string_view::npos)
-            return Extended(kFirstRowScanCode + static_cast<int>(at));
+            return Extended(scan::kKeyboardRowStart + static_cast<int>(at));
     }
     return Byte(key);
 }
@@ -121,7 +97,7 @@ std::string AltCharacter(unsigned char key) {
 std::string KeyEntryFor(unsigned long keysym, const std::string& text, int modifiers) {
     const bool alt = modifiers & kAlt, ctrl = (modifiers & kCtrl) && !alt;
     if (keysym >= XK_F1 && keysym <= XK_F12)
-        return FunctionKey(static_cast<int>(keysym - XK_F1), modifiers);
+        return FunctionKey(static_cast<int>(keysym - XK_F1) + 1, modifiers);
     for (const MovementKey& key : kMovementKeys) {
         if (keysym == key.keysym || keysym == key.keypadKeysym)
             return Extended(Pick(key.codes, modifiers));
@@ -132,27 +108,34 @@ std::string KeyEntryFor(unsigned long keysym, const std::string& text, int modif
     }
     switch (keysym) {
         case XK_Return:
-            return alt ? Extended(kAltEnter) : ctrl ? Byte(kLineFeed) : Byte('\r');
+            return alt    ? Extended(scan::kAltEnter)
+                   : ctrl ? Byte(control::kLineFeed)
+                          : Byte(control::kCarriageReturn);
         case XK_KP_Enter:
-            return alt ? Extended(kAltKeypadEnter) : ctrl ? Byte(kLineFeed) : Byte('\r');
+            return alt    ? Extended(scan::kAltKeypadEnter)
+                   : ctrl ? Byte(control::kLineFeed)
+                          : Byte(control::kCarriageReturn);
         case XK_BackSpace:
-            return alt ? Extended(kAltBackspace) : ctrl ? Byte(kDeleteCode) : Byte('\b');
+            return alt    ? Extended(scan::kAltBackspace)
+                   : ctrl ? Byte(control::kDelete)
+                          : Byte(control::kBackspace);
         case XK_Tab:
         case XK_ISO_Left_Tab:
             if (alt)
-                return Extended(kAltTab);
-            return (modifiers & kShift) || keysym == XK_ISO_Left_Tab ? Extended(kShiftTab)
-                                                                     : Byte('\t');
+                return Extended(scan::kAltTab);
+            return (modifiers & kShift) || keysym == XK_ISO_Left_Tab ? Extended(scan::kShiftTab)
+                                                                     : Byte(control::kTab);
         case XK_Escape:
             // Alt+Esc must not act as Esc.
-            return alt ? Extended(kAltEscape) : Byte(27);
+            return alt ? Extended(scan::kAltEscape) : Byte(control::kEscape);
         case XK_minus:
+            // Ctrl+- types the code the screen knows as cursor down.
             if (ctrl)
-                return Byte(kUnitSeparator);
+                return Byte(control::kCursorDown);
             break;
         case XK_Print:
             if (ctrl)
-                return Extended(kCtrlPrintScreen);
+                return Extended(scan::kCtrlPrintScreen);
             return {};
         default:
             break;
@@ -162,7 +145,7 @@ std::string KeyEntryFor(unsigned long keysym, const std::string& text, int modif
     const auto key = static_cast<unsigned char>(text[0]);
     // Ctrl+@ (Ctrl+2, Ctrl+Space) types a zero byte; a PC keyboard reports it as 0, 3.
     if (key == 0)
-        return Extended(kCtrlAt);
+        return Extended(scan::kCtrlAt);
     if (alt)
         return AltCharacter(key);
     return Byte(key);

@@ -33,6 +33,7 @@
 #include "platform/desktop/tone.h"
 #include "platform/files.h"
 #include "platform/font_face.h"
+#include "platform/pc_codes.h"
 #include "platform/screen.h"
 
 namespace platform::desktop {
@@ -51,7 +52,8 @@ constexpr int kAtlasPadding = 1;
 struct Rgb {
     GLubyte r, g, b;
 };
-constexpr Rgb kPalette[16] = {
+// In the order of the text colours' numbers.
+constexpr Rgb kPalette[colour::kCount] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
@@ -278,7 +280,7 @@ unsigned MillisecondsToNextBlink() {
 }
 
 void Colour(int index) {
-    const Rgb& c = kPalette[index & 15];
+    const Rgb& c = kPalette[index % colour::kCount];
     glColor3ub(c.r, c.g, c.b);
 }
 
