@@ -243,7 +243,7 @@ void Type(LineState& s) {
 
 std::string PasteQuestion(const LineState& s) {
     for (const char* question : kPasteQuestions) {
-        if (std::string(question).size() <= FieldCapacity(s) && s.fieldWidth > 0)
+        if (std::string(question).size() <= FieldCapacity(s))
             return question;
     }
     return kShortestQuestion;
