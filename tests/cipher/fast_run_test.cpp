@@ -18,18 +18,13 @@
 #include "cipher/processing_run.h"
 #include "cipher/shared_state.h"
 #include "cipher/worker_pool.h"
+#include "support/test_data.h"
 
 namespace cipher {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes RandomBytes(std::size_t n, std::mt19937_64& rng) {
-    Bytes b(n);
-    for (auto& x : b)
-        x = static_cast<std::uint8_t>(rng());
-    return b;
-}
+using testsupport::RandomBytes;
 
 OperationEntry RandomEntry(std::mt19937_64& rng, std::int64_t offsetLimit) {
     OperationEntry e;
@@ -160,7 +155,7 @@ TEST_F(FastRunTest, PlansOfEveryPhaseCoverTheirPeriodAndPairTheRotatingBytes) {
 TEST_P(FastRunPathTest, StretchesPastOneMebibyteOnOneThread) {
     std::mt19937_64 rng(11);
     const std::size_t n = (std::size_t{2} << 20) + 77;
-    const Bytes data = RandomBytes(n, rng);
+    const Bytes data = RandomBytes(rng, n);
     for (std::int64_t offset : {std::int64_t{0}, std::int64_t{1000}, std::int64_t(n) - 1000}) {
         OperationEntry e = RandomEntry(rng, 1);
         e.DatasetOffset = offset;
@@ -180,7 +175,7 @@ TEST_P(FastRunPathTest, EveryLengthUpTo600AndAroundPeriodMultiples) {
     }
     lengths.push_back((std::size_t{1} << 20) + 77);
     for (std::size_t n : lengths) {
-        const Bytes data = RandomBytes(n, rng);
+        const Bytes data = RandomBytes(rng, n);
         for (bool decrypt : {false, true}) {
             const OperationEntry e = RandomEntry(rng, static_cast<std::int64_t>(3 * n + 1));
             ExpectSame(e, data, decrypt);
@@ -191,7 +186,7 @@ TEST_P(FastRunPathTest, EveryLengthUpTo600AndAroundPeriodMultiples) {
 TEST_P(FastRunPathTest, EveryStartingPairAndEveryOffsetClass) {
     std::mt19937_64 rng(2);
     const std::size_t n = 2 * 128 * 5 + 61;
-    const Bytes data = RandomBytes(n, rng);
+    const Bytes data = RandomBytes(rng, n);
     for (int op = 0; op < 8; ++op) {
         for (int sel = 0; sel < 8; ++sel) {
             for (bool decrypt : {false, true}) {
@@ -218,7 +213,7 @@ TEST_P(FastRunPathTest, EveryStartingPairAndEveryOffsetClass) {
 
 TEST_P(FastRunPathTest, OperandValuesAtTheEdgesOfEveryField) {
     std::mt19937_64 rng(3);
-    const Bytes data = RandomBytes(1000, rng);
+    const Bytes data = RandomBytes(rng, 1000);
     for (std::int64_t value :
          {std::int64_t{0}, std::int64_t{1}, std::int64_t{0x80000000}, std::int64_t{0xFFFFFFFF},
           std::int64_t{0x7FFF8000}, std::int64_t{0x0000FF0F}, std::int64_t{0x1F1F1F1F}}) {
@@ -252,7 +247,7 @@ TEST_P(FastRunPathTest, WholeOperationsListsFromRandomKeysAndTheirRoundTrip) {
         const std::size_t n = trial < 4 ? 1 + rng() % 300 : 1 + rng() % 200000;
         const auto len = static_cast<std::int32_t>(n);
         const OperationsList list = BuildOperationsList(key, len);
-        const Bytes original = RandomBytes(n, rng);
+        const Bytes original = RandomBytes(rng, n);
         Bytes want = original;
         Bytes got = original;
         for (const auto& e : list) {
@@ -269,7 +264,7 @@ TEST_P(FastRunPathTest, WholeOperationsListsFromRandomKeysAndTheirRoundTrip) {
 TEST_P(FastRunPathTest, ThreadedRunsGiveTheSameBytes) {
     std::mt19937_64 rng(5);
     for (std::size_t n : {std::size_t{129}, std::size_t{128 * 9 + 5}, std::size_t{300001}}) {
-        const Bytes data = RandomBytes(n, rng);
+        const Bytes data = RandomBytes(rng, n);
         for (unsigned threads : {0u, 2u, 3u}) {
             for (int i = 0; i < 3; ++i) {
                 const OperationEntry e = RandomEntry(rng, static_cast<std::int64_t>(n));
@@ -281,7 +276,7 @@ TEST_P(FastRunPathTest, ThreadedRunsGiveTheSameBytes) {
 
 TEST_P(FastRunPathTest, A12MegabyteRun) {
     std::mt19937_64 rng(6);
-    const Bytes data = RandomBytes(12'000'017, rng);
+    const Bytes data = RandomBytes(rng, 12'000'017);
     ExpectSame(OperationEntry{6, 1, 0x9E3779B9, 5'999'999, 1}, data, false, 0);
 }
 
@@ -305,7 +300,7 @@ TEST_P(FastRunPathTest, FusedRunsGiveTheBytesOfOneRunAfterAnother) {
         OperationsList list;
         for (std::size_t i = 0; i < c.runs; ++i)
             list.push_back(RandomEntry(rng, std::int64_t{len} * 2));
-        const Bytes original = RandomBytes(c.len, rng);
+        const Bytes original = RandomBytes(rng, c.len);
         for (bool decrypt : {false, true}) {
             Bytes want = original;
             for (std::size_t i = 0; i < list.size(); ++i) {
@@ -335,7 +330,7 @@ TEST_P(FastRunPathTest, FusedRunsGiveTheBytesOfOneRunAfterAnother) {
 
 TEST_F(FastRunTest, FusedRunsRefuseAListWithAnInvalidEntry) {
     std::mt19937_64 rng(9);
-    const Bytes original = RandomBytes(5000, rng);
+    const Bytes original = RandomBytes(rng, 5000);
     OperationsList list = {RandomEntry(rng, 5000), RandomEntry(rng, 5000)};
     list.push_back({0, 9, 0, 0, 1});
     Bytes got = original;
@@ -369,7 +364,7 @@ TEST_P(FastRunPathTest, InvalidEntriesAreRefusedAndTouchNothing) {
         {"length -5", good, -5},
     };
     std::mt19937_64 rng(7);
-    const Bytes original = RandomBytes(300, rng);
+    const Bytes original = RandomBytes(rng, 300);
     for (const auto& c : cases) {
         Bytes ref = original;
         EXPECT_FALSE(ApplyProcessingRunReference(c.entry, ref.data(), c.len, false)) << c.what;

@@ -62,9 +62,6 @@ class StartUpBackend : public testsupport::ScriptedBackend {
 class ConsoleMainTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        home_ = fs::current_path();
-        fs::current_path(folder_.path());
-
         platform::InstallBackend(nullptr);
         platform::UseFont(platform::kBuiltinFont);
         auto backend = std::make_unique<StartUpBackend>();
@@ -81,7 +78,6 @@ class ConsoleMainTest : public ::testing::Test {
         platform::ErrorNumber = 0;
         platform::InstallBackend(nullptr);
         platform::UseFont(platform::kBuiltinFont);
-        fs::current_path(home_);
     }
 
     // ESC quits the stand-in run loop; the closing prompt then gets the key "z".
@@ -100,8 +96,7 @@ class ConsoleMainTest : public ::testing::Test {
     StartUpBackend* backend_ = nullptr;
 
   private:
-    fs::path home_;
-    testsupport::TemporaryFolder folder_;
+    testsupport::WorkingFolder folder_;
 };
 
 // Tests that need a real TrueType file: a skip in SetUp skips the test body too, which a skip

@@ -102,9 +102,6 @@ class ClockedBackend : public testsupport::ScriptedBackend {
 class RunLoopTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        home_ = fs::current_path();
-        fs::current_path(folder_.path());
-
         platform::InstallBackend(nullptr);
         auto backend = std::make_unique<ClockedBackend>();
         backend_ = backend.get();
@@ -127,7 +124,6 @@ class RunLoopTest : public ::testing::Test {
         platform::ResetKeyQueue();
         platform::SetGlobalErrorTrap(false);
         platform::InstallBackend(nullptr);
-        fs::current_path(home_);
     }
 
     ClockedBackend& backend() { return *backend_; }
@@ -165,8 +161,7 @@ class RunLoopTest : public ::testing::Test {
     int Tones() const { return static_cast<int>(backend_->Tunes().size()); }
 
   private:
-    fs::path home_;
-    testsupport::TemporaryFolder folder_;
+    testsupport::WorkingFolder folder_;
     ClockedBackend* backend_ = nullptr;
 };
 

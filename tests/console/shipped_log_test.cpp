@@ -1,7 +1,6 @@
 // The shipped front end has the diagnostic log off: start-up neither creates, nor empties, nor
 // writes a file of the log's name.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include "cipher/shared_state.h"
 #include "console/console_main.h"
 #include "support/scripted_backend.h"
+#include "support/temporary_folder.h"
 #include "support/test_data.h"
 
 namespace {
@@ -19,19 +19,6 @@ constexpr const char* kLogName = "quandrellecypherexample.debug";
 
 class ShippedLogTest : public testsupport::ConsoleFixture {
   protected:
-    void SetUp() override {
-        home_ = fs::current_path();
-        char pattern[] = "/tmp/qc-shipped-log-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
-        ConsoleFixture::SetUp();
-    }
-    void TearDown() override {
-        ConsoleFixture::TearDown();
-        fs::current_path(home_);
-        fs::remove_all(dir_);
-    }
     // The requests of `script`, then ESC at the mode prompt and a key for the closing prompt.
     void RunProgram(const std::string& script = "") {
         backend().Type(script);
@@ -42,8 +29,7 @@ class ShippedLogTest : public testsupport::ConsoleFixture {
     }
 
   private:
-    fs::path home_;
-    fs::path dir_;
+    testsupport::WorkingFolder folder_;
 };
 
 TEST_F(ShippedLogTest, TheProgramLeavesAFileOfTheLogsNameAlone) {

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <initializer_list>
@@ -14,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "support/scripted_backend.h"
+#include "support/temporary_folder.h"
 #include "support/test_data.h"
 
 namespace logtest {
@@ -35,11 +34,6 @@ inline std::string Lines(std::initializer_list<const char*> lines) {
 class LogFixture : public testsupport::ConsoleFixture {
   protected:
     void SetUp() override {
-        home_ = fs::current_path();
-        char pattern[] = "/tmp/qc-log-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
         ConsoleFixture::SetUp();
         cipher::FillSharedTables();
         cipher::ErrorMessage.clear();
@@ -50,16 +44,12 @@ class LogFixture : public testsupport::ConsoleFixture {
     void TearDown() override {
         cipher::DebugMode = 0;
         ConsoleFixture::TearDown();
-        fs::current_path(home_);
-        fs::remove_all(dir_);
     }
 
     static std::string Log() { return testsupport::ReadFile(kLogName); }
 
-    fs::path dir_;
-
   private:
-    fs::path home_;
+    testsupport::WorkingFolder folder_;
 };
 
 // Every cell of the screen, byte and colour, and the cursor.

@@ -31,4 +31,13 @@ TemporaryFolder::~TemporaryFolder() {
     fs::remove_all(path_, ignored);
 }
 
+WorkingFolder::WorkingFolder() : home_(fs::current_path()) {
+    fs::current_path(path());
+}
+
+WorkingFolder::~WorkingFolder() {
+    std::error_code ignored;
+    fs::current_path(home_, ignored);
+}
+
 }  // namespace testsupport

@@ -1,4 +1,5 @@
 // A fresh folder under /tmp for one test, removed with everything in it when the object goes.
+// WorkingFolder is one that is also the working folder while it lasts.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +20,15 @@ class TemporaryFolder {
 
   private:
     std::filesystem::path path_;
+};
+
+class WorkingFolder : public TemporaryFolder {
+  public:
+    WorkingFolder();
+    ~WorkingFolder();
+
+  private:
+    std::filesystem::path home_;  // the working folder before
 };
 
 }  // namespace testsupport
