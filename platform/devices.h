@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "platform/fonts.h"  // LoadFontFile and UseFont, for the callers that came here for them
-
 namespace platform {
 
 void SetWindowCaption(const std::string& title);

@@ -1,7 +1,7 @@
 // The X11 CLIPBOARD selection as plain text, over a private connection served by a thread of its
-// own. The program's texts are bytes; towards other programs they count as Latin-1, so UTF-8
-// text read from the clipboard becomes Latin-1 (characters beyond it read as '?') and our text
-// is offered as UTF-8 and as Latin-1 STRING.
+// own. The program's texts are bytes; towards other programs they count as Latin-1 (latin1.h), so
+// UTF-8 text read from the clipboard becomes Latin-1 and our text is offered as UTF-8 and as
+// Latin-1 STRING.
 #pragma once
 
 #include <string>
@@ -13,9 +13,5 @@ namespace platform::desktop {
 std::string ReadX11Clipboard();
 // Takes the clipboard with `text`; a failure is silent.
 void WriteX11Clipboard(const std::string& text);
-
-std::string Latin1ToUtf8(const std::string& text);
-// Bytes that are not valid UTF-8 are kept as Latin-1 characters.
-std::string Utf8ToLatin1(const std::string& text);
 
 }  // namespace platform::desktop

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/desktop/clipboard.h"
+#include "platform/desktop/latin1.h"
 
 namespace platform::desktop {
 namespace {
