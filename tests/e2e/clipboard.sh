@@ -4,17 +4,6 @@
 source "$(dirname "$0")/lib.sh"
 start_display
 
-# Holds the clipboard with the bytes of file $1 (UTF-8 text) until the next owner takes it.
-own_with_xclip() {
-    start xclip -quiet -selection clipboard -i "$1"
-    XCLIP_PID=$LAST_PID
-    for ((i = 0; i < 100; i++)); do
-        timeout 10 xclip -selection clipboard -o 2>/dev/null | cmp -s - "$1" && return 0
-        sleep 0.05
-    done
-    fail "xclip did not take the clipboard"
-}
-
 # The probe reads the clipboard into $T/read.out.
 probe_reads() {
     rm -f "$T/read.out" "$T/read.out.done"
@@ -35,20 +24,21 @@ probe_reads
 
 # Small UTF-8 text with line ends: read as Latin-1 bytes.
 printf 'caf\xc3\xa9 \xe2\x82\xac\nsecond line\n' >"$T/small.txt"
-own_with_xclip "$T/small.txt"
+set_clipboard "$T/small.txt"
 probe_reads
 cmp "$T/read.out" <(printf 'caf\xe9 ?\nsecond line\n') || fail "small read: $(od -c "$T/read.out" | head)"
 
 # Larger than 2 MB: xclip sends it in pieces.
 large_text >"$T/large.txt"
 (($(stat -c %s "$T/large.txt") > 2 * 1024 * 1024)) || fail "the large text is too small"
-own_with_xclip "$T/large.txt"
+set_clipboard "$T/large.txt"
+xclip_pid=$LAST_PID
 probe_reads
 cmp "$T/read.out" "$T/large.txt" || fail "large read differs ($(stat -c %s "$T/read.out") bytes)"
 
 # The owner goes away: empty again.
-kill "$XCLIP_PID"
-sleep 0.2
+kill "$xclip_pid"
+ends_within "$xclip_pid" 20 || fail "xclip did not end"
 probe_reads
 [[ ! -s $T/read.out ]] || fail "the clipboard of a vanished owner read as text"
 
@@ -56,11 +46,8 @@ probe_reads
 printf 'caf\xe9 na\xefve\nend' >"$T/write-small.txt"
 start "$QC_PROBE" clip-write "$T/write-small.txt"
 wait_file "$T/write-small.txt.done"
-for ((i = 0; i < 100; i++)); do
-    timeout 10 xclip -selection clipboard -o >"$T/got.txt" 2>/dev/null && break
-    sleep 0.05
-done
-cmp "$T/got.txt" <(printf 'caf\xc3\xa9 na\xc3\xafve\nend') || fail "small write: $(od -c "$T/got.txt" | head)"
+printf 'caf\xc3\xa9 na\xc3\xafve\nend' >"$T/want-small.txt"
+wait_until 50 clipboard_holds "$T/want-small.txt" || fail "small write: $(od -c "$T/clipboard.out" | head)"
 timeout 10 xclip -selection clipboard -o -t STRING >"$T/got.txt"
 cmp "$T/got.txt" "$T/write-small.txt" || fail "small write as STRING differs"
 timeout 10 xclip -selection clipboard -o -t TARGETS | grep -qx UTF8_STRING || fail "UTF8_STRING not offered"
@@ -69,10 +56,6 @@ timeout 10 xclip -selection clipboard -o -t TARGETS | grep -qx UTF8_STRING || fa
 large_text >"$T/write-large.txt"
 start "$QC_PROBE" clip-write "$T/write-large.txt"
 wait_file "$T/write-large.txt.done"
-for ((i = 0; i < 100; i++)); do
-    timeout 20 xclip -selection clipboard -o >"$T/got.txt" 2>/dev/null &&
-        cmp -s "$T/got.txt" "$T/write-large.txt" && break
-    sleep 0.05
-done
-cmp "$T/got.txt" "$T/write-large.txt" || fail "large write differs ($(stat -c %s "$T/got.txt") bytes)"
+wait_until 50 clipboard_holds "$T/write-large.txt" ||
+    fail "large write differs ($(stat -c %s "$T/clipboard.out") bytes)"
 echo "clipboard: ok"

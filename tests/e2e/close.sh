@@ -22,8 +22,8 @@ mkdir -p "$T/program"
 cp "$QC_PROGRAM" "$T/program/program"
 start "$T/program/program"
 pid=$LAST_PID
-W=$(wait_window "Quandrelle Cypher - Morvallen variation")
-sleep 0.3
+W=$(wait_window "$TITLE")
+wait_until 50 shows_mode_prompt "$W" || fail "no mode prompt"
 "$QC_SEND_CLOSE" "$W"
 ends_within "$pid" 20 || fail "closing did not end the program at its prompt"
 wait "$pid" && status=0 || status=$?

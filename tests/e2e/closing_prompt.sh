@@ -6,7 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 : "${QC_KEY_THEN_LOOK:?}"
 start_display
-TITLE="Quandrelle Cypher - Morvallen variation"
 mkdir -p "$T/program"
 cp "$QC_PROGRAM" "$T/program/program"
 ulimit -c unlimited 2>/dev/null || true

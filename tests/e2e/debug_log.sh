@@ -7,19 +7,19 @@ source "$(dirname "$0")/lib.sh"
 start_display
 
 LOG=quandrellecypherexample.debug
-TITLE="Quandrelle Cypher - Morvallen variation"
 
 # Runs the program copied into folder $1 (where its log lies) until ESC and a key end it; $2 is
-# a command run once the window is there.
+# a command run at the first mode prompt, given the folder and the window.
 run_program() {
     local folder=$1 then=$2
     start "$folder/program"
     local pid=$LAST_PID w
     w=$(wait_window "$TITLE")
     xdotool windowfocus --sync "$w"
-    $then "$folder"
+    wait_until 50 shows_mode_prompt "$w" || fail "no mode prompt in $folder"
+    $then "$folder" "$w"
     xdotool key Escape
-    sleep 0.3
+    wait_until 50 shows_closing_prompt "$w" || fail "no closing prompt in $folder"
     xdotool key space
     ends_within "$pid" 50 || fail "the program in $folder did not end after ESC and a key"
     wait "$pid" || fail "the program in $folder ended with status $?"
@@ -28,33 +28,16 @@ run_program() {
 
 nothing() { :; }
 
-KEY="Top Secret Example Cypher Key"
-
-# One request in the window: encrypting data.txt under the offered name.
+# One request in the window $2: encrypting data.txt under the offered name; done once the mode
+# prompt is back.
 encrypt() {
-    local folder=$1 i w shotfile="$T/$(basename "$1").png"
-    w=$(wait_window "$TITLE")
-    # The mode prompt stands in row 18, after the banner and two blank lines.
-    for ((i = 0; i < 30; i++)); do
-        shot "$w" "$shotfile"
-        (($(count_colour "$shotfile" "#AAAAAA" 160x16+0+272) > 0)) && break
-        sleep 0.1
-    done
-    # The editor reads at most 30 keys a second from a queue of 15: type at a pace it keeps.
-    xdotool type --delay 60 e
-    xdotool key Return
-    xdotool type --delay 60 "$KEY"
-    xdotool key Return
-    xdotool type --delay 60 data.txt
-    xdotool key Return
-    sleep 0.2
-    xdotool key Return
-    wait_file "$folder/data.quandrelle" 200
-    for ((i = 0; i < 100; i++)); do
-        [[ $(stat -c %s "$folder/data.quandrelle") == $(stat -c %s "$folder/data.txt") ]] && break
-        sleep 0.05
-    done
-    sleep 0.5
+    answer e
+    answer "Top Secret Example Cypher Key"
+    answer data.txt
+    answer ""
+    wait_file "$1/data.quandrelle" 200
+    wait_until 50 same_size "$1/data.quandrelle" "$1/data.txt" || fail "the output in $1 is not as long as the data"
+    wait_last_row "$2" "$T/screen" "$MODE_PROMPT"
 }
 
 for build in shipped logged; do

@@ -7,7 +7,7 @@
 # Some fifty screens are read back, each taking a second or so on a busy machine.
 # ctest timeout: 300
 source "$(dirname "$0")/lib.sh"
-require_tools python3 xdotool xclip
+need python3 xdotool xclip
 start_display
 start_program
 P=$T/program

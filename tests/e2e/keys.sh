@@ -122,10 +122,10 @@ while read -r keys entry; do
 done <<<"$CASES"
 xdotool key x
 expected+=(78)
-for ((i = 0; i < 100; i++)); do
-    (($(wc -l <"$T/keys.log") >= ${#expected[@]})) && break
-    sleep 0.05
-done
+has_lines() {  # file count
+    (($(wc -l <"$1") >= $2))
+}
+wait_until 50 has_lines "$T/keys.log" ${#expected[@]}
 diff <(printf '%s\n' "${expected[@]}") "$T/keys.log" || fail "key entries differ (expected < > got)"
 
 # A burst of 20 keys while the program does not read: the first 15 stay, the rest are dropped.
@@ -138,16 +138,10 @@ xdotool windowfocus --sync "$W2"
 xdotool type --delay 5 abcdefghijklmnopqrst
 sleep 0.5
 touch "$T/go"
-wait_lines() {
-    for ((i = 0; i < 100; i++)); do
-        (($(wc -l <"$1") >= $2)) && break
-        sleep 0.05
-    done
-}
-wait_lines "$T/burst.log" 15
+wait_until 50 has_lines "$T/burst.log" 15
 # Once the queue has been read, keys are taken again.
 xdotool key Z
-wait_lines "$T/burst.log" 16
+wait_until 50 has_lines "$T/burst.log" 16
 sleep 0.2
 diff <(printf '%s\n' 61 62 63 64 65 66 67 68 69 6a 6b 6c 6d 6e 6f 5a) "$T/burst.log" ||
     fail "burst entries differ (expected < > got)"

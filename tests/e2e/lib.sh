@@ -44,6 +44,9 @@ wait_until() {
     return 1
 }
 
+# The program's window title.
+TITLE="Quandrelle Cypher - Morvallen variation"
+
 # Starts a private X server with options "$@" and points DISPLAY at it.
 start_server() {
     need Xvfb xdotool xwininfo import convert
@@ -102,6 +105,11 @@ wait_size() {
     wait_until 50 test "$(window_size "$1")" == "$2" || fail "window is $(window_size "$1"), expected $2"
 }
 
+# True when files $1 and $2 are of one size.
+same_size() {
+    [[ $(stat -c %s "$1" 2>/dev/null) == $(stat -c %s "$2") ]]
+}
+
 wait_file() {
     wait_until $((${2:-100} / 2)) test -e "$1" || fail "no file $1"
 }
@@ -122,6 +130,39 @@ shot() {
     if [[ -n ${QC_SHOTS:-} && -d $QC_SHOTS ]]; then cp "$2" "$QC_SHOTS/$(basename "$0" .sh)-$(basename "$2")"; fi
 }
 
+# Shoots window $2 into $3 until "${@:4}" (which looks at $3) holds; false after about $1
+# tenths of a second.
+shot_until() {
+    local limit=$1 window=$2 image=$3
+    shift 3
+    shot_shows() { shot "$window" "$image" 2>/dev/null && "$@"; }
+    wait_until "$limit" shot_shows "$@"
+}
+
+# The size of a cell in window pixels: the built-in font's, until truetype_cells.
+CELL_W=8 CELL_H=16
+
+# The region (WxH+X+Y) of $3 cells (1 when not given) of row $1 from column $2 on, $4 rows
+# (1 when not given) down.
+cells() {
+    echo "$((${3:-1} * CELL_W))x$((${4:-1} * CELL_H))+$((($2 - 1) * CELL_W))+$((($1 - 1) * CELL_H))"
+}
+
+is_wide() {  # window width
+    [[ $(window_size "$1") == "$2"x* ]]
+}
+
+# Waits until window $1 has the size of the 100x40 screen in DejaVu Sans Mono at 21 pixels (13
+# pixels a cell across; down, the line height the face gives) and sets CELL_W and CELL_H.
+truetype_cells() {
+    wait_until 50 is_wide "$1" 1300 || fail "TrueType window is $(window_size "$1"), expected 1300 wide"
+    local height
+    height=$(window_size "$1")
+    height=${height#*x}
+    ((height % 40 == 0 && height >= 40 * 20 && height <= 40 * 30)) || fail "TrueType height $height"
+    CELL_W=13 CELL_H=$((height / 40))
+}
+
 # The 16 rows of an 8-pixel-wide cell of the image $1 at pixel $2,$3 as hex bytes, a bit set
 # where the pixel has colour $4 (#RRGGBB).
 cell_bits() {
@@ -139,6 +180,15 @@ glyph_bits() {
             if (n == code) { gsub(/[{} ]|0x/, ""); sub(/,$/, ""); gsub(/,/, " "); print; exit }
             n++
         }' "${QC_GLYPHS:?}"
+}
+
+# The built-in glyph of code $4 in colour $5 (#RRGGBB), all else black, in the cell at row $2,
+# column $3 of image $1; fails naming the cell otherwise.
+expect_cell() {
+    local got want
+    got=$(cell_bits "$1" $((($3 - 1) * 8)) $((($2 - 1) * 16)) "$5")
+    want=$(glyph_bits "$4")
+    [[ $got == "$want" ]] || fail "cell $2,$3: got [$got], want code $4 in $5 [$want]"
 }
 
 # Colour of one pixel as #RRGGBB.
@@ -207,25 +257,23 @@ start_mid_write() {
     MID_WRITE_PID=$LAST_PID
     MID_WRITE_WINDOW=$(wait_window "QC probe cipher") || fail "no window of the probe"
     wait_file "$1/out.bin.tid"
-    local thread i
+    local thread
     thread=$(cat "$1/out.bin.tid")
     rm "$1/out.bin.tid"
     # Once attached, the thread shows its tracer.
     start strace -o "$T/mid-write.trace" -p "$thread" -e trace=fsync -e inject=fsync:delay_enter=30000000
     MID_WRITE_TRACER=$LAST_PID
-    for ((i = 0; i < 500; i++)); do
-        [[ $(awk '/TracerPid/ {print $2}' "/proc/$MID_WRITE_PID/task/$thread/status" 2>/dev/null) != 0 ]] && break
-        sleep 0.02
-    done
-    [[ $(awk '/TracerPid/ {print $2}' "/proc/$MID_WRITE_PID/task/$thread/status") != 0 ]] ||
+    wait_until 100 is_traced "$MID_WRITE_PID" "$thread" ||
         fail "strace did not attach to the probe's program thread"
     touch "$1/out.bin.go"
-    for ((i = 0; i < 500; i++)); do
-        holds_unnamed_file "$MID_WRITE_PID" "$1" && break
-        sleep 0.02
-    done
-    holds_unnamed_file "$MID_WRITE_PID" "$1" || fail "no new content's file while writing"
+    wait_until 100 holds_unnamed_file "$MID_WRITE_PID" "$1" || fail "no new content's file while writing"
     LAST_PID=$MID_WRITE_PID
+}
+
+# True when thread $2 of process $1 has a tracer.
+is_traced() {
+    local tracer
+    tracer=$(awk '/TracerPid/ {print $2}' "/proc/$1/task/$2/status" 2>/dev/null) && [[ -n $tracer && $tracer != 0 ]]
 }
 
 # True when process $1 holds a file of folder $2 that has no name (an unnamed temporary file).
@@ -237,13 +285,16 @@ holds_unnamed_file() {
 # its main thread is gone (a zombie); the tracer is then ended, which lets the held thread go,
 # so that the probe vanishes and its status can be waited for.
 mid_write_ends() {
-    local i state=
-    for ((i = 0; i < $1; i++)); do
-        state=$(awk '/^State:/ {print $2}' "/proc/$MID_WRITE_PID/status" 2>/dev/null) || state=
-        [[ -z $state || $state == Z || $state == X ]] && break
-        sleep 0.1
-    done
+    local ended=0
+    wait_until "$1" has_ended "$MID_WRITE_PID" || ended=$?
     kill "$MID_WRITE_TRACER" 2>/dev/null || true
+    return "$ended"
+}
+
+# True when process $1 is gone or a zombie (its main thread has ended).
+has_ended() {
+    local state
+    state=$(awk '/^State:/ {print $2}' "/proc/$1/status" 2>/dev/null) || state=
     [[ -z $state || $state == Z || $state == X ]]
 }
 
@@ -252,18 +303,27 @@ names_in() {
     (cd "$1" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
 }
 
-# --- Keys, clipboard and the screen read back as text (built-in font) ---
+# --- Sound: the tone captured into a file by OpenAL Soft and measured with sox ---
 
-# Ends the test as skipped, naming the tool, when one of the tools $@ is missing.
-require_tools() {
-    local tool
-    for tool in "$@"; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "SKIPPED: $(basename "$0" .sh) needs $tool" >&2
-            exit 77
-        fi
-    done
+# Writes OpenAL Soft configuration $1 (for ALSOFT_CONF) that captures into the wave file $2.
+wave_capture() {
+    cat >"$1" <<CONF
+[general]
+drivers = wave
+sample-type = int16
+[wave]
+file = $2
+CONF
 }
+
+# The sox statistic $2 ("Length (seconds)", "Rough   frequency", ...) of wave file $1, its
+# first channel, silence trimmed from both ends.
+sound_stat() {
+    sox "$1" -n remix 1 silence 1 0.001 1% reverse silence 1 0.001 1% reverse stat 2>&1 |
+        awk -v what="$2" 'index($0, what) == 1 {print $NF}'
+}
+
+# --- Keys, clipboard and the screen read back as text (built-in font) ---
 
 # The line editor reads at most 30 keys a second from a queue of 15: type at a pace it keeps
 # up with.
@@ -282,16 +342,16 @@ send_keys() {
     sleep 0.1
 }
 
-# Puts the bytes of file $1 on the clipboard (xclip owns it until the test ends) and waits
-# until they can be read back.
+# Puts the bytes of file $1 on the clipboard (xclip owns it until the test ends or another
+# owner takes it; its PID lands in LAST_PID) and waits until they can be read back.
 set_clipboard() {
     start xclip -quiet -selection clipboard -i "$1"
-    local i
-    for ((i = 0; i < 100; i++)); do
-        timeout 10 xclip -selection clipboard -o 2>/dev/null | cmp -s - "$1" && return 0
-        sleep 0.05
-    done
-    fail "the clipboard does not hold $1"
+    wait_until 50 clipboard_holds "$1" || fail "the clipboard does not hold $1"
+}
+
+# True when the clipboard, read by xclip into $T/clipboard.out, holds the bytes of file $1.
+clipboard_holds() {
+    timeout 20 xclip -selection clipboard -o >"$T/clipboard.out" 2>/dev/null && cmp -s "$T/clipboard.out" "$1"
 }
 
 # Reads the screen of window $1 back into $2.txt (the characters, a line per row), $2.col (each
@@ -328,20 +388,18 @@ screen_cursor() {
     cat "$1.cur"
 }
 
+# True when window $1, read into $2, ends with the last row of wait_last_row.
+last_row_reads() {
+    read_screen "$1" "$2"
+    ROW=$(last_row "$2")
+    [[ $(screen_row "$2" "$ROW") == "$3" ]] && [[ -z ${4:-} || $(screen_cursor "$2") == "$ROW $4" ]]
+}
+
 # Reads window $1 into $2 until the last row that is not blank reads $3 (trailing blanks
 # aside) and, when $4 is given, the cursor stands in column $4 of it; that row's number lands
-# in ROW. Fails with the screen's last rows after about 8 s.
+# in ROW. Fails with the screen's last rows after a dozen reads or more.
 wait_last_row() {
-    local i
-    for ((i = 0; i < 12; i++)); do
-        read_screen "$1" "$2"
-        ROW=$(last_row "$2")
-        if [[ $(screen_row "$2" "$ROW") == "$3" ]] &&
-            [[ -z ${4:-} || $(screen_cursor "$2") == "$ROW $4" ]]; then
-            return 0
-        fi
-        sleep 0.2
-    done
+    wait_until 8 last_row_reads "$@" && return 0
     fail "expected the last row to read '$3'${4:+ with the cursor in column $4}; the screen ends with:
 $(sed 's/ *$//' "$2.txt" | awk '/[^ ]/ {n = NR} {line[NR] = $0} END {for (i = (n > 8 ? n - 7 : 1); i <= n; i++) printf "%2d|%s|\n", i, line[i]}')
 cursor: $(screen_cursor "$2")"
@@ -387,7 +445,7 @@ start_program() {
     cp "$QC_PROGRAM" "$T/program/program"
     start_in "$T/program" "$T/program/program"
     PROGRAM_PID=$LAST_PID
-    W=$(wait_window "Quandrelle Cypher - Morvallen variation")
+    W=$(wait_window "$TITLE")
     wait_size "$W" 800x640
     xdotool windowfocus --sync "$W"
     S=$T/screen

@@ -5,7 +5,7 @@
 # and a request made on the program's thread alone decrypts back to the data.
 # ctest timeout: 180
 source "$(dirname "$0")/lib.sh"
-require_tools python3 xdotool
+need python3 xdotool
 : "${QC_REFUSE_THREADS:?}"
 start_display
 mkdir -p "$T/program"

@@ -8,17 +8,13 @@ start "$QC_PROBE" screen
 pid=$LAST_PID
 W=$(wait_window "QC probe screen")
 wait_size "$W" 800x640
-for ((i = 0; i < 50; i++)); do
-    shot "$W" "$T/screen.png"
-    (($(count_colour "$T/screen.png" "#FFFFFF" 8x16+240+0) > 0)) && break
-    sleep 0.1
-done
-
+lit_in() {  # image colour region: some pixels of that colour
+    (($(count_colour "$1" "$2" "$3") > 0))
+}
+# The last block of row 1 is white.
+shot_until 50 "$W" "$T/screen.png" lit_in "$T/screen.png" "#FFFFFF" "$(cells 1 31)" || fail "no white block"
 check_cell() {  # row column code colour
-    local x=$((($2 - 1) * 8)) y=$((($1 - 1) * 16)) got want
-    got=$(cell_bits "$T/screen.png" "$x" "$y" "$4")
-    want=$(glyph_bits "$3")
-    [[ $got == "$want" ]] || fail "cell $1,$2: got [$got], want code $3 in $4 [$want]"
+    expect_cell "$T/screen.png" "$@"
 }
 
 PALETTE=(000000 0000AA 00AA00 00AAAA AA0000 AA00AA AA5500 AAAAAA
@@ -45,7 +41,7 @@ check_cell 3 1 219 "#0000AA"  # a blank on blue: the whole cell blue
 on=0 off=0
 for ((i = 0; i < 16; i++)); do
     import -window "$W" "$T/cursor.png"
-    if (($(count_colour "$T/cursor.png" "#AAAAAA" 8x16+0+48) > 0)); then
+    if lit_in "$T/cursor.png" "#AAAAAA" "$(cells 4 1)"; then
         ((++on))
         bits=$(cell_bits "$T/cursor.png" 0 48 "#AAAAAA")
         [[ $bits == "00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF FF" ]] || fail "cursor shape [$bits]"
@@ -64,28 +60,24 @@ ends_within "$pid" 50 || fail "the probe did not end when its window was closed"
 wait_window_gone "$W"
 start "$QC_PROBE" screen /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 W=$(wait_window "QC probe screen")
-for ((i = 0; i < 100; i++)); do
-    size=$(window_size "$W")
-    [[ $size == 1300x* ]] && break
-    sleep 0.05
-done
-[[ $size == 1300x* ]] || fail "TrueType window is $size"
-cw=13 ch=$((${size#*x} / 40))
-for ((i = 0; i < 50; i++)); do
-    shot "$W" "$T/screen-tt.png"
-    [[ $(pixel "$T/screen-tt.png" $((30 * cw + 6)) $((ch / 2))) == "#FFFFFF" ]] && break
-    sleep 0.1
-done
+truetype_cells "$W"
+cw=$CELL_W ch=$CELL_H
+middle() {  # row column: the colour of that cell's middle pixel
+    pixel "$T/screen-tt.png" $((($2 - 1) * cw + cw / 2)) $((($1 - 1) * ch + ch / 2))
+}
+middle_is() {  # row column colour
+    [[ $(middle "$1" "$2") == "$3" ]]
+}
+shot_until 50 "$W" "$T/screen-tt.png" middle_is 1 31 "#FFFFFF" || fail "no white TrueType block"
 for k in {1..15}; do  # full blocks: the middle of each cell in its colour
-    got=$(pixel "$T/screen-tt.png" $((2 * k * cw + cw / 2)) $((ch / 2)))
-    [[ $got == "#${PALETTE[k]}" ]] || fail "TrueType block $k is $got"
+    middle_is 1 $((2 * k + 1)) "#${PALETTE[k]}" || fail "TrueType block $k is $(middle 1 $((2 * k + 1)))"
 done
 # The horizontal line of the box shapes runs through the cell (the last column may be only
 # partly covered: the advance is rounded up to whole pixels); the shades are partly lit.
-line=$(convert "$T/screen-tt.png" -crop "${cw}x${ch}+$((2 * cw))+${ch}" +repage -depth 8 txt:- |
+line=$(convert "$T/screen-tt.png" -crop "$(cells 2 3)" +repage -depth 8 txt:- |
     awk '$3 == "#55FF55" { split($1, a, /[,:]/); n[a[2]]++ } END { m = 0; for (y in n) if (n[y] > m) m = n[y]; print m }')
 ((line >= cw - 1)) || fail "the TrueType horizontal line covers $line of $cw pixels"
-lit=$(count_colour "$T/screen-tt.png" "#55FF55" "${cw}x${ch}+$((6 * cw))+${ch}")
+lit=$(count_colour "$T/screen-tt.png" "#55FF55" "$(cells 2 7)")
 ((lit > 0 && lit < cw * ch)) || fail "the TrueType light shade lights $lit pixels"
-(($(count_colour "$T/screen-tt.png" "#FFFFFF" "${cw}x${ch}+$((10 * cw))+${ch}") > 5)) || fail "no e acute"
+(($(count_colour "$T/screen-tt.png" "#FFFFFF" "$(cells 2 11)") > 5)) || fail "no e acute"
 echo "screen (TrueType): ok"

@@ -10,7 +10,7 @@ mkdir -p "$T/program"
 cp "$QC_PROGRAM" "$T/program/program"
 start "$T/program/program"
 pid=$LAST_PID
-wait_window "Quandrelle Cypher - Morvallen variation" >/dev/null
+wait_window "$TITLE" >/dev/null
 kill -TERM "$pid"
 ends_within "$pid" 20 || fail "SIGTERM did not end the program"
 wait "$pid" && status=0 || status=$?

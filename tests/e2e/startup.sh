@@ -4,7 +4,6 @@
 # display without GLX the program says so in one line and fails with status 1, without a core.
 # ctest timeout: 300
 source "$(dirname "$0")/lib.sh"
-TITLE="Quandrelle Cypher - Morvallen variation"
 mkdir -p "$T/program"
 cp "$QC_PROGRAM" "$T/program/program"
 ulimit -c unlimited 2>/dev/null || true

@@ -6,23 +6,13 @@
 source "$(dirname "$0")/lib.sh"
 start_display
 
-cat >"$T/wave.conf" <<CONF
-[general]
-drivers = wave
-sample-type = int16
-[wave]
-file = $T/tone.wav
-CONF
+wave_capture "$T/wave.conf" "$T/tone.wav"
 ALSOFT_CONF="$T/wave.conf" timeout 20 "$QC_PROBE" tone >"$T/tone.out" 2>&1 || fail "probe: $(cat "$T/tone.out")"
 [[ -s $T/tone.wav ]] || fail "no capture"
 
-measure() {  # prints the sox statistic $2 of file $1, silence trimmed from both ends
-    sox "$1" -n remix 1 silence 1 0.001 1% reverse silence 1 0.001 1% reverse stat 2>&1 |
-        awk -v what="$2" 'index($0, what) == 1 {print $NF}'
-}
-length=$(measure "$T/tone.wav" "Length (seconds)")
-frequency=$(measure "$T/tone.wav" "Rough   frequency")
-peak=$(measure "$T/tone.wav" "Maximum amplitude")
+length=$(sound_stat "$T/tone.wav" "Length (seconds)")
+frequency=$(sound_stat "$T/tone.wav" "Rough   frequency")
+peak=$(sound_stat "$T/tone.wav" "Maximum amplitude")
 echo "sound: $length s, $frequency Hz, peak $peak"
 awk -v v="$length" 'BEGIN { exit !(v > 0.20 && v < 0.235) }' || fail "sound lasts $length s"
 awk -v v="$frequency" 'BEGIN { exit !(v > 255 && v < 268) }' || fail "frequency $frequency Hz"

@@ -4,7 +4,6 @@
 # screen in view whatever size the window is given.
 source "$(dirname "$0")/lib.sh"
 start_display
-TITLE="Quandrelle Cypher - Morvallen variation"
 
 # Built-in font: a copy of the program in a folder of its own, started from elsewhere.
 mkdir -p "$T/builtin" "$T/elsewhere"
@@ -57,30 +56,20 @@ cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$T/truetype/lucon.ttf"
 start_in "$T/elsewhere" "$T/truetype/program"
 PROGRAM_PID=$LAST_PID
 W=$(wait_window "$TITLE")
-# DejaVu Sans Mono at 21 pixels advances 13 pixels a cell.
-for ((i = 0; i < 100; i++)); do
-    size=$(window_size "$W")
-    [[ $size == 1300x* ]] && break
-    sleep 0.05
-done
-[[ $size == 1300x* ]] || fail "TrueType window is $size, expected 1300 wide"
-height=${size#*x}
-((height % 40 == 0 && height >= 40 * 20 && height <= 40 * 30)) || fail "TrueType height $height"
-cell=$((height / 40))
-for ((i = 0; i < 50; i++)); do
-    shot "$W" "$T/truetype.png"
-    (($(count_colour "$T/truetype.png" "#FFFFFF" "247x${cell}+0+0") > 0)) && break
-    sleep 0.1
-done
+truetype_cells "$W"
+has_colour() {  # colour region: more than 20 pixels of it in the shot
+    (($(count_colour "$T/truetype.png" "$1" "$2") > ${3:-20}))
+}
+shot_until 50 "$W" "$T/truetype.png" has_colour "#FFFFFF" "$(cells 1 1 19)" 0 ||
+    fail "no white text in row 1"
 # Row 1: white and light red text, antialiased (shades between the text colour and black).
-(($(count_colour "$T/truetype.png" "#FFFFFF" "247x${cell}+0+0") > 20)) || fail "no white text in row 1"
-(($(count_colour "$T/truetype.png" "#FF5555" "273x${cell}+260+0") > 20)) || fail "no red text in row 1"
-shades=$(convert "$T/truetype.png" -crop "247x${cell}+0+0" +repage -depth 8 txt:- |
+has_colour "#FFFFFF" "$(cells 1 1 19)" || fail "no white text in row 1"
+has_colour "#FF5555" "$(cells 1 21 21)" || fail "no red text in row 1"
+shades=$(convert "$T/truetype.png" -crop "$(cells 1 1 19)" +repage -depth 8 txt:- |
     awk 'NR > 1 && $3 != "#FFFFFF" && $3 != "#000000" {n++} END {print n + 0}')
 ((shades > 20)) || fail "row 1 is not antialiased"
-(($(count_colour "$T/truetype.png" "#FFFF55" "507x${cell}+0+$((2 * cell))") > 20)) || fail "no yellow row 3"
-(($(count_colour "$T/truetype.png" "#FFFFFF" "1300x$((cell * 3))+0+$((cell * 16))") == 0)) ||
-    fail "white below the banner"
+has_colour "#FFFF55" "$(cells 3 1 39)" || fail "no yellow row 3"
+! has_colour "#FFFFFF" "$(cells 17 1 100 3)" 0 || fail "white below the banner"
 "$QC_SEND_CLOSE" "$W"
 ends_within "$PROGRAM_PID" 50 || fail "the TrueType program did not end when its window was closed"
 echo "window: ok"
