@@ -1,7 +1,6 @@
 #include "cipher/dataset_buffer.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "cipher/worker_pool.h"
+#include "support/temporary_folder.h"
 #include "support/test_data.h"
 
 namespace cipher {
@@ -41,13 +41,8 @@ TEST(DatasetBuffer, ZeroFilledWritableAndRefusedWhenTooLarge) {
 
 class ParallelReadTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qc-parallel-read-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    testsupport::TemporaryFolder folder_;
+    const fs::path dir_ = folder_.path();
 };
 
 // What a request relies on: every byte when it says so; false, for the ordinary read to take
