@@ -129,20 +129,29 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     }
     const auto DataLen = static_cast<std::int32_t>(FileLen);
 
-    DatasetBuffer Dataset(static_cast<std::size_t>(DataLen));
-    if (!Dataset) {
-        platform::CloseFile(kDataFileNumber);
-        platform::RaiseError(platform::kErrorOutOfMemory);
-        return Status;
+    // Where the output can have a new file of its own, the data set is made in that file's pages:
+    // nothing is copied into it at the end, and fresh memory is zeroed once. Prepared silently,
+    // so that the output's failures are still told at its steps below, after the data file's;
+    // elsewhere the data set has memory of its own.
+    platform::DurableReplace Output(OutFile);
+    DatasetBuffer Buffer;
+    std::uint8_t* Dataset = Output.Prepare(DataLen);
+    if (Dataset == nullptr) {
+        Buffer = DatasetBuffer(static_cast<std::size_t>(DataLen));
+        if (!Buffer) {
+            platform::CloseFile(kDataFileNumber);
+            platform::RaiseError(platform::kErrorOutOfMemory);
+            return Status;
+        }
+        Dataset = Buffer.data();
     }
 
     // Every byte is needed: a failed or short read must not turn into a silently corrupt
     // output.
     platform::ErrorNumber = 0;
-    const std::int64_t ReadLen =
-        ReadFileInParallel(DataFile, Dataset.data(), DataLen)
-            ? DataLen
-            : platform::ReadBlock(kDataFileNumber, Dataset.data(), DataLen);
+    const std::int64_t ReadLen = ReadFileInParallel(DataFile, Dataset, DataLen)
+                                     ? DataLen
+                                     : platform::ReadBlock(kDataFileNumber, Dataset, DataLen);
     const std::int16_t ReadError = platform::ErrorNumber;
     platform::CloseFile(kDataFileNumber);
     if (ReadError != 0) {
@@ -170,7 +179,7 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     // out-of-memory error as the data set's.
     bool Applied = false;
     try {
-        Applied = ApplyRuns(List, Dataset.data(), DataLen, Decrypt);
+        Applied = ApplyRuns(List, Dataset, DataLen, Decrypt);
     } catch (const std::bad_alloc&) {
         platform::RaiseError(platform::kErrorOutOfMemory);
         return Status;
@@ -184,7 +193,6 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     // The three output steps. Where the output can be replaced without losing anything it
     // had, the result replaces it only once every byte is on disk, so a failure at any step
     // leaves the old output as it was; elsewhere it is written in place (platform/durable_file.h).
-    platform::DurableReplace Output(OutFile);
 
     platform::ErrorNumber = 0;
     if (!Output.Create() || platform::ErrorNumber != 0) {
@@ -201,7 +209,7 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     }
 
     platform::ErrorNumber = 0;
-    if (!Output.Commit(Dataset.data(), DataLen) || platform::ErrorNumber != 0) {
+    if (!Output.Commit(Dataset, DataLen) || platform::ErrorNumber != 0) {
         ErrorMessage =
             OutputFailure("Error saving cryption into output file", OutFile) + Output.CleanupNote();
         return Status;

@@ -1,7 +1,10 @@
 #include "platform/durable_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -11,6 +14,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <utility>
@@ -32,6 +37,8 @@ constexpr mode_t kPrivateMode = 0600;
 constexpr mode_t kModeBits = 07777;
 constexpr int kOutputFlags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 constexpr std::int64_t kChunk = std::int64_t{1} << 30;
+// Prepared bytes that are not to be the result leave their file in pieces of this size.
+constexpr std::int64_t kMovePiece = std::int64_t{8} << 20;
 
 // An open or create in the output's folder: a folder that is missing, or a path through a
 // file, is "path not found".
@@ -57,6 +64,25 @@ bool IsUnsupported(int errnoValue) {
 bool IsRefusedHere(int errnoValue) {
     return IsUnsupported(errnoValue) || errnoValue == EPERM || errnoValue == EXDEV ||
            errnoValue == EBUSY || errnoValue == EMLINK || errnoValue == ENOENT;
+}
+
+// File systems on which a write into a mapped, fully reserved range cannot fail at the fault
+// (a failure there is SIGBUS, not an error): tmpfs allocates the pages at the reservation, ext4
+// and XFS the blocks, as unwritten extents. Copy-on-write and network file systems may need room
+// or a server at the fault.
+bool MapsSafely(int folder) {
+    struct statfs info {};
+    if (::fstatfs(folder, &info) != 0) {
+        return false;
+    }
+    switch (static_cast<unsigned long>(info.f_type)) {
+        case TMPFS_MAGIC:
+        case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+        case XFS_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // "dir" of "dir/name", "." of "name", "/" of "/name".
@@ -188,6 +214,158 @@ DurableReplace::DurableReplace(std::string name) : name_(std::move(name)) {}
 
 DurableReplace::~DurableReplace() {
     Abandon();
+    DropPrepared();
+}
+
+std::uint8_t* DurableReplace::Prepare(std::int64_t size) {
+    DropPrepared();
+    if (size <= 0 || NamedTemporaryFilesOnly() || name_.empty() ||
+        name_.find('\0') != std::string::npos) {
+        return nullptr;  // an unnamed file only: a named one could be left behind
+    }
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+        (limit.rlim_cur != RLIM_INFINITY && static_cast<rlim_t>(size) > limit.rlim_cur)) {
+        return nullptr;
+    }
+    // Where step 1 would replace the output: a single-link regular file, or no file at all, in
+    // the folder of the name or of the file its links lead to. Looked at by name only: opening
+    // the output could mean something to a device or a pipe.
+    std::string path = name_;
+    struct stat target {
+    }, entry{};
+    bool isNew = false;
+    if (::stat(name_.c_str(), &target) == 0) {
+        if (!S_ISREG(target.st_mode) || target.st_nlink != 1 ||
+            ::lstat(name_.c_str(), &entry) != 0) {
+            return nullptr;
+        }
+        if (S_ISLNK(entry.st_mode)) {
+            char* real = ::realpath(name_.c_str(), nullptr);
+            if (real == nullptr) {
+                return nullptr;
+            }
+            path = real;
+            std::free(real);
+        }
+    } else if (errno == ENOENT && ::lstat(name_.c_str(), &entry) != 0 && errno == ENOENT) {
+        isNew = true;
+    } else {
+        return nullptr;
+    }
+    const std::string base = BaseOf(path);
+    const int folder = RetryInterrupted(
+        [&] { return ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+    if (folder < 0) {
+        return nullptr;
+    }
+    struct stat there {};
+    const mode_t mode = isNew ? kNewFileMode : kPrivateMode;
+    const bool found =
+        isNew ? ::fstatat(folder, base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT
+              : ::fstatat(folder, base.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    SameFile(there, target);
+    int file = -1;
+    if (!base.empty() && found && ::fstat(folder, &preparedFolder_) == 0 &&
+        (isNew || preparedFolder_.st_dev == target.st_dev) && MapsSafely(folder)) {
+        file = RetryInterrupted(
+            [&] { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
+    }
+    ::close(folder);
+    if (file < 0) {
+        return nullptr;
+    }
+    // Another's file can only be replaced by one given to its owner; the rest of its attributes
+    // are the steps' concern.
+    struct stat mine {};
+    bool ok = ::fstat(file, &mine) == 0 &&
+              (isNew || (mine.st_uid == target.st_uid && mine.st_gid == target.st_gid) ||
+               ::fchown(file, target.st_uid, target.st_gid) == 0);
+    // Mapped only once every byte has its room: a page without it would be SIGBUS when touched.
+    ok = ok && RetryInterrupted([&] { return ::fallocate(file, 0, 0, size); }) == 0;
+    void* mapped = MAP_FAILED;
+    const auto bytes = static_cast<std::size_t>(size);
+    if (ok) {
+        mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    }
+    if (mapped == MAP_FAILED) {
+        ::close(file);
+        return nullptr;
+    }
+#ifdef MADV_HUGEPAGE
+    ::madvise(mapped, bytes, MADV_HUGEPAGE);  // a hint, for a tmpfs that offers huge pages
+#endif
+    prepared_ = static_cast<std::uint8_t*>(mapped);
+    preparedBytes_ = bytes;
+    preparedSize_ = size;
+    preparedFile_ = file;
+    preparedMode_ = mode;
+    return prepared_;
+}
+
+// The prepared file as the new content's file, when it was made for this way and this folder.
+bool DurableReplace::TakePrepared(mode_t mode) {
+    struct stat here {};
+    if (preparedFile_ < 0 || HoldsPrepared() || mode != preparedMode_ ||
+        ::fstat(folder_, &here) != 0 || !SameFile(here, preparedFolder_)) {
+        return false;
+    }
+    temporary_ = preparedFile_;
+    return true;
+}
+
+// Prepared bytes that will not be the result leave their file for memory of their own, at the
+// same address where it can be had, and the file goes with its room. Returns where `data` is now.
+const void* DurableReplace::MovePrepared(const void* data) {
+    if (preparedFile_ < 0 || HoldsPrepared()) {
+        return data;
+    }
+    if (data != prepared_) {
+        DropPrepared();
+        return data;
+    }
+    void* moved =
+        ::mmap(nullptr, preparedBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (moved == MAP_FAILED) {
+        return data;  // written from the file's pages, its room held meanwhile
+    }
+#ifdef MADV_HUGEPAGE
+    ::madvise(moved, preparedBytes_, MADV_HUGEPAGE);
+#endif
+    auto* to = static_cast<std::uint8_t*>(moved);
+    for (std::int64_t at = 0; at < preparedSize_; at += kMovePiece) {
+        const std::int64_t length = std::min(kMovePiece, preparedSize_ - at);
+        std::memcpy(to + at, prepared_ + at, static_cast<std::size_t>(length));
+        // Freed as it goes, so that memory and room are never held twice.
+        RetryInterrupted([&] {
+            return ::fallocate(preparedFile_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at,
+                               length);
+        });
+    }
+    if (::mremap(moved, preparedBytes_, preparedBytes_, MREMAP_MAYMOVE | MREMAP_FIXED, prepared_) !=
+        MAP_FAILED) {
+        moved = prepared_;
+    } else {
+        ::munmap(prepared_, preparedBytes_);
+    }
+    prepared_ = static_cast<std::uint8_t*>(moved);
+    ::close(preparedFile_);
+    preparedFile_ = -1;
+    return prepared_;
+}
+
+void DurableReplace::DropPrepared() {
+    if (prepared_ != nullptr) {
+        ::munmap(prepared_, preparedBytes_);
+    }
+    // A file taken for the result stays the steps' to close.
+    if (preparedFile_ >= 0 && !HoldsPrepared()) {
+        ::close(preparedFile_);
+    }
+    prepared_ = nullptr;
+    preparedBytes_ = 0;
+    preparedSize_ = 0;
+    preparedFile_ = -1;
 }
 
 bool DurableReplace::Fail(int number) {
@@ -219,7 +397,9 @@ void DurableReplace::DropTemporary() {
         temporaryName_.clear();
     }
     if (temporary_ >= 0) {
-        ::close(temporary_);
+        if (!HoldsPrepared()) {
+            ::close(temporary_);
+        }
         temporary_ = -1;
     }
 }
@@ -388,6 +568,9 @@ bool DurableReplace::FindFolder() {
 }
 
 int DurableReplace::MakeTemporary(mode_t mode) {
+    if (TakePrepared(mode)) {
+        return 0;
+    }
     if (!NamedTemporaryFilesOnly()) {
         temporary_ = RetryInterrupted(
             [&] { return ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
@@ -479,20 +662,27 @@ bool DurableReplace::Commit(const void* data, std::int64_t size) {
     if (size < 0 || way_ == Way::Undecided || (output_ < 0 && temporary_ < 0)) {
         return Fail(kErrorBadFileNumber);
     }
+    // Prepared bytes in the new content's file are the content already.
+    const bool made = HoldsPrepared() && data == prepared_ && size == preparedSize_;
+    if (!made) {
+        data = MovePrepared(data);
+    }
     if (way_ == Way::Stream) {
         return WriteStream(data, size);
     }
     if (way_ == Way::Replace) {
         int number = 0;
-        const Outcome outcome = WriteReplacement(data, size, number);
+        const Outcome outcome = WriteReplacement(data, size, made, number);
         if (outcome == Outcome::Done) {
             CloseAll();
+            DropPrepared();
             return true;
         }
         if (outcome == Outcome::Failed) {
             return Fail(number);
         }
         DropTemporary();
+        data = MovePrepared(data);
         if (isNew_) {
             // No unnamed file can be linked in here: the new file is made by its name.
             output_ = RetryInterrupted([&] {
@@ -514,7 +704,7 @@ bool DurableReplace::Commit(const void* data, std::int64_t size) {
 }
 
 DurableReplace::Outcome DurableReplace::WriteReplacement(const void* data, std::int64_t size,
-                                                         int& number) {
+                                                         bool made, int& number) {
     const auto noRoom = [&](int errnoValue) {
         if (isNew_) {
             number = WriteErrorNumber(errnoValue);
@@ -522,21 +712,27 @@ DurableReplace::Outcome DurableReplace::WriteReplacement(const void* data, std::
         }
         return Outcome::InPlaceInstead;  // which needs no room for a second copy
     };
-    if (size > 0 && RetryInterrupted([&] { return ::fallocate(temporary_, 0, 0, size); }) != 0) {
-        if (IsCapacity(errno)) {
-            return noRoom(errno);
+    if (made) {
+        // Written now, as far as anyone can tell: made at Prepare, it would show that time.
+        ::futimens(temporary_, nullptr);
+    } else {
+        if (size > 0 &&
+            RetryInterrupted([&] { return ::fallocate(temporary_, 0, 0, size); }) != 0) {
+            if (IsCapacity(errno)) {
+                return noRoom(errno);
+            }
+            if (!IsUnsupported(errno)) {
+                number = WriteErrorNumber(errno);
+                return Outcome::Failed;
+            }
         }
-        if (!IsUnsupported(errno)) {
-            number = WriteErrorNumber(errno);
+        if (const int error = WriteAll(temporary_, data, size); error != 0) {
+            if (IsCapacity(error)) {
+                return noRoom(error);
+            }
+            number = WriteErrorNumber(error);
             return Outcome::Failed;
         }
-    }
-    if (const int error = WriteAll(temporary_, data, size); error != 0) {
-        if (IsCapacity(error)) {
-            return noRoom(error);
-        }
-        number = WriteErrorNumber(error);
-        return Outcome::Failed;
     }
     // Again after the writes, which drop the set-id bits and file capabilities of a file whose
     // writer may not keep them.

@@ -20,11 +20,15 @@
 // Three steps, each raising a numbered error (RaiseError, so ErrorNumber holds the number) and
 // returning false when it fails; after a failure the temporary file is already gone, or
 // CleanupNote names it. Owned by the program thread.
+//
+// Before them, Prepare may offer the new content's file itself, mapped, so that the content is
+// made where it will stay: no copy into the file at the end, and its memory zeroed only once.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +44,16 @@ class DurableReplace {
     ~DurableReplace();  // an unfinished replace is abandoned
     DurableReplace(const DurableReplace&) = delete;
     DurableReplace& operator=(const DurableReplace&) = delete;
+
+    // Before step 1, silently (no error raised, ErrorNumber untouched, nothing visible beside the
+    // output): an unnamed file of `size` bytes in the folder the output would be replaced in,
+    // with its room reserved, mapped for reading and writing. nullptr where that cannot be had;
+    // the caller then uses memory of its own. When the steps replace the output from that folder
+    // and Commit is given these bytes, they become the result as they are; otherwise they are
+    // moved into memory of their own before anything is written (so that the reserved room is
+    // free again) and written the usual way. Valid until Commit returns; a second Prepare drops
+    // the first.
+    std::uint8_t* Prepare(std::int64_t size);
 
     // Step 1: opens the output (a new one: its folder) and decides the way. 76 for a missing
     // folder, 70 for a file or folder that may not be written, 68 for a pipe without a reader,
@@ -71,12 +85,16 @@ class DurableReplace {
     bool OpenFolder(const std::string& path);
     int MakeTemporary(mode_t mode);
     bool CopyAttributes();
-    Outcome WriteReplacement(const void* data, std::int64_t size, int& number);
+    Outcome WriteReplacement(const void* data, std::int64_t size, bool made, int& number);
     bool WriteInPlace(const void* data, std::int64_t size);
     bool WriteStream(const void* data, std::int64_t size);
     void CloseAll();
     void DropTemporary();
     void DropCreated();
+    bool TakePrepared(mode_t mode);
+    bool HoldsPrepared() const { return preparedFile_ >= 0 && temporary_ == preparedFile_; }
+    const void* MovePrepared(const void* data);
+    void DropPrepared();
 
     std::string name_;
     Way way_ = Way::Undecided;
@@ -91,6 +109,12 @@ class DurableReplace {
     int temporary_ = -1;         // the new content, when replacing
     std::string temporaryName_;  // its name while it has one
     std::string cleanupNote_;
+    std::uint8_t* prepared_ = nullptr;  // Prepare's bytes, a mapping of preparedFile_ until moved
+    std::size_t preparedBytes_ = 0;     // mapped
+    std::int64_t preparedSize_ = 0;
+    int preparedFile_ = -1;  // temporary_ once taken; closed with the mapping, not before
+    mode_t preparedMode_ = 0;
+    struct stat preparedFolder_ {};
 };
 
 }  // namespace platform
