@@ -25,7 +25,9 @@
 #include <vector>
 
 #include "cipher/error_text.h"
+#include "cipher/operations_list.h"
 #include "cipher/process_cypher.h"
+#include "cipher/processing_run.h"
 #include "cipher/shared_state.h"
 #include "platform/durable_file.h"
 #include "platform/errors.h"
@@ -365,6 +367,79 @@ TEST_F(OutputTest, APipeWhoseReaderWentAwayFailsTheSave) {
     EXPECT_FALSE(replace.Commit("lost", 4));
     EXPECT_EQ(platform::ErrorNumber, platform::WriteErrorNumber(EPIPE));
     ::signal(SIGPIPE, previous);
+}
+
+// A data set large enough to be read by every worker, made in the output's own new file where
+// the output can have one and in memory of its own elsewhere: the bytes are the reference
+// runs' in every case, and nothing is left beside the output.
+TEST_F(OutputTest, EveryWayToTheOutputGivesTheReferenceRunsBytes) {
+    const fs::path roomy = dir_ / "roomy";
+    testsupport::Tmpfs disk(roomy, "size=64m");
+    const std::size_t size = (std::size_t{9} << 20) + 77;
+    const std::string original = RandomBytes(size, 12);
+    std::string want = original;
+    const std::string key = "QZ";  // two runs, so that the reference form stays quick
+    const auto len = static_cast<std::int32_t>(size);
+    for (const cipher::OperationEntry& run : cipher::BuildOperationsList(key, len)) {
+        ASSERT_TRUE(cipher::ApplyProcessingRunReference(
+            run, reinterpret_cast<std::uint8_t*>(want.data()), len, false));
+    }
+    struct Case {
+        const char* what;
+        bool named;  // a file system without unnamed files
+        // Lays out the data file and the output in `folder`; returns the output.
+        std::function<fs::path(const fs::path& folder, const fs::path& data)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a new output", false, [](const fs::path& f, const fs::path&) { return f / "new.bin"; }},
+        {"an old output", false,
+         [](const fs::path& f, const fs::path&) {
+             WriteFile(f / "old.bin", "old");
+             return f / "old.bin";
+         }},
+        {"no unnamed files", true,
+         [](const fs::path& f, const fs::path&) {
+             WriteFile(f / "old.bin", "old");
+             return f / "old.bin";
+         }},
+        {"a hard-linked output", false,
+         [](const fs::path& f, const fs::path&) {
+             WriteFile(f / "old.bin", "old");
+             fs::create_hard_link(f / "old.bin", f / "link.bin");
+             return f / "old.bin";
+         }},
+        {"the data file itself", false, [](const fs::path&, const fs::path& d) { return d; }},
+    };
+    std::vector<fs::path> folders = {dir_};
+    if (disk.Mounted()) {
+        folders.push_back(roomy);
+    } else {
+        std::cout << "tmpfs not measured: " << disk.Why() << "\n";
+    }
+    for (const fs::path& root : folders) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(root.string() + ": " + c.what);
+            const fs::path folder = root / "case";
+            fs::create_directory(folder);
+            const fs::path data = folder / "data.bin";
+            WriteFile(data, original);
+            const fs::path out = c.make(folder, data);
+            std::set<std::string> names = Names(folder);
+            names.insert(out.filename().string());
+            platform::UseNamedTemporaryFilesOnly(c.named);
+            cipher::ErrorMessage.clear();
+            const auto status = cipher::ProcessCypher("E", key, data.string(), out.string());
+            platform::UseNamedTemporaryFilesOnly(false);
+            EXPECT_EQ(status, -1) << cipher::ErrorMessage;
+            EXPECT_EQ(cipher::ErrorMessage, "");
+            EXPECT_TRUE(ReadFile(out) == want);
+            if (fs::exists(folder / "link.bin")) {
+                EXPECT_TRUE(ReadFile(folder / "link.bin") == want);
+            }
+            EXPECT_EQ(Names(folder), names);
+            fs::remove_all(folder);
+        }
+    }
 }
 
 // The steps one by one.

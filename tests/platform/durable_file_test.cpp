@@ -27,6 +27,7 @@
 
 #include "platform/errors.h"
 #include "support/temporary_folder.h"
+#include "support/tmpfs.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ constexpr uid_t kOwner = 1000;     // owns the shared files
 constexpr uid_t kStranger = 2000;  // writes them
 constexpr int kFailedBase = 50;    // a child's status for a failure: the error number + 50
 constexpr int kWayBase = 10;       // for a success: the way + 10
+constexpr int kPrepared = 4;       // added when the content was made in the prepared file
 
 const std::string kOld = "the old content";
 const std::string kNew = "the new content, longer than the old one";
@@ -86,13 +88,23 @@ int RunAs(const Identity& who, const std::function<int()>& work) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int Replace(const fs::path& out, const std::string& content) {
+// With `prepared`, the content is made in the bytes Prepare offers, where it offers them.
+int Replace(const fs::path& out, const std::string& content, bool prepared = false) {
     platform::SetGlobalErrorTrap(true);
     platform::ErrorNumber = 0;
     platform::DurableReplace replace(out.string());
-    if (replace.Create() && replace.Open() &&
-        replace.Commit(content.data(), static_cast<std::int64_t>(content.size()))) {
-        return kWayBase + static_cast<int>(replace.Chosen());
+    const auto size = static_cast<std::int64_t>(content.size());
+    const void* data = content.data();
+    std::uint8_t* made = prepared ? replace.Prepare(size) : nullptr;
+    if (made != nullptr) {
+        std::memcpy(made, content.data(), content.size());
+        data = made;
+    }
+    if (platform::ErrorNumber != 0) {
+        return 1;  // preparing is silent
+    }
+    if (replace.Create() && replace.Open() && replace.Commit(data, size)) {
+        return kWayBase + static_cast<int>(replace.Chosen()) + (made != nullptr ? kPrepared : 0);
     }
     return kFailedBase + platform::ErrorNumber;
 }
@@ -192,6 +204,7 @@ struct Case {
     std::function<fs::path(const fs::path&)> make;
     Identity writer;
     Way way;
+    bool prepared;  // the new content can be made in its own file from the start
 };
 
 fs::path Plain(const fs::path& root, unsigned mode) {
@@ -216,10 +229,10 @@ TEST_F(DurableFileTest, AReplacedOutputIsWhatTruncatingAndWritingGives) {
     const Identity stranger{kStranger, kStranger, {kOwner}, false};
     const Identity rootWithoutChown{0, 0, {}, true};
     const std::vector<Case> cases = {
-        {"plain", [](const fs::path& r) { return Plain(r, 0644); }, root, Way::Replace},
-        {"set-uid", [](const fs::path& r) { return Plain(r, 04755); }, root, Way::Replace},
-        {"set-gid", [](const fs::path& r) { return Plain(r, 02750); }, root, Way::Replace},
-        {"sticky", [](const fs::path& r) { return Plain(r, 01644); }, root, Way::Replace},
+        {"plain", [](const fs::path& r) { return Plain(r, 0644); }, root, Way::Replace, true},
+        {"set-uid", [](const fs::path& r) { return Plain(r, 04755); }, root, Way::Replace, true},
+        {"set-gid", [](const fs::path& r) { return Plain(r, 02750); }, root, Way::Replace, true},
+        {"sticky", [](const fs::path& r) { return Plain(r, 01644); }, root, Way::Replace, true},
         {"access ACL",
          [&](const fs::path& r) {
              const fs::path out = Plain(r, 0600);
@@ -230,7 +243,7 @@ TEST_F(DurableFileTest, AReplacedOutputIsWhatTruncatingAndWritingGives) {
                  Shell("setfacl -m u:" + std::to_string(kOwner) + ":rw '" + out.string() + "'"));
              return out;
          },
-         root, Way::Replace},
+         root, Way::Replace, true},
         {"extended attributes",
          [](const fs::path& r) {
              const fs::path out = Plain(r, 0640);
@@ -238,18 +251,18 @@ TEST_F(DurableFileTest, AReplacedOutputIsWhatTruncatingAndWritingGives) {
              EXPECT_EQ(::setxattr(out.c_str(), "trusted.mark", "x", 1, 0), 0);
              return out;
          },
-         root, Way::Replace},
+         root, Way::Replace, true},
         {"someone else's, group-writable, in a shared folder",
-         [](const fs::path& r) { return Foreign(r, 0664); }, stranger, Way::InPlace},
+         [](const fs::path& r) { return Foreign(r, 0664); }, stranger, Way::InPlace, false},
         {"someone else's, root may not chown", [](const fs::path& r) { return Foreign(r, 0644); },
-         rootWithoutChown, Way::InPlace},
+         rootWithoutChown, Way::InPlace, false},
         {"hard link",
          [](const fs::path& r) {
              const fs::path out = Plain(r, 0644);
              fs::create_hard_link(out, r / "other name.bin");
              return out;
          },
-         root, Way::InPlace},
+         root, Way::InPlace, false},
         {"writable file in a read-only folder",
          [](const fs::path& r) {
              fs::create_directory(r / "ro");
@@ -258,7 +271,7 @@ TEST_F(DurableFileTest, AReplacedOutputIsWhatTruncatingAndWritingGives) {
              ::chmod((r / "ro").c_str(), 0555);
              return out;
          },
-         Identity{kStranger, kStranger, {}, false}, Way::InPlace},
+         Identity{kStranger, kStranger, {}, false}, Way::InPlace, false},
         {"symbolic link",
          [](const fs::path& r) {
              fs::create_directory(r / "other");
@@ -266,28 +279,31 @@ TEST_F(DurableFileTest, AReplacedOutputIsWhatTruncatingAndWritingGives) {
              fs::create_symlink("other/out.bin", r / "out.lnk");
              return r / "out.lnk";
          },
-         root, Way::Replace},
+         root, Way::Replace, true},
         {"dangling symbolic link",
          [](const fs::path& r) {
              fs::create_directory(r / "other");
              fs::create_symlink("other/later.bin", r / "out.lnk");
              return r / "out.lnk";
          },
-         root, Way::Replace},
-        {"new file", [](const fs::path& r) { return r / "new.bin"; }, root, Way::Replace},
+         root, Way::Replace, false},
+        {"new file", [](const fs::path& r) { return r / "new.bin"; }, root, Way::Replace, true},
         {"a file mounted over the name", [this](const fs::path& r) { return BindMounted(r); }, root,
-         Way::InPlace},
+         Way::InPlace, true},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
         const fs::path replaced = dir_ / ("replaced" + std::to_string(i));
+        const fs::path prepared = dir_ / ("prepared" + std::to_string(i));
         const fs::path truncated = dir_ / ("truncated" + std::to_string(i));
         fs::create_directory(replaced);
+        fs::create_directory(prepared);
         fs::create_directory(truncated);
         const fs::path out = c.make(replaced);
+        const fs::path made = c.make(prepared);
         const fs::path twin = c.make(truncated);
-        if (out.empty() || twin.empty()) {
+        if (out.empty() || made.empty() || twin.empty()) {
             std::cout << "case '" << c.what
                       << "' not run: setfacl is missing or mounting refused\n";
             continue;
@@ -295,10 +311,64 @@ TEST_F(DurableFileTest, AReplacedOutputIsWhatTruncatingAndWritingGives) {
         ASSERT_EQ(RunAs(c.writer, [&] { return TruncateAndWrite(twin, kNew); }), 0);
         EXPECT_EQ(RunAs(c.writer, [&] { return Replace(out, kNew); }),
                   kWayBase + static_cast<int>(c.way));
+        EXPECT_EQ(RunAs(c.writer, [&] { return Replace(made, kNew, true); }),
+                  kWayBase + static_cast<int>(c.way) + (c.prepared ? kPrepared : 0));
         EXPECT_EQ(LookAt(out), LookAt(twin));
+        EXPECT_EQ(LookAt(made), LookAt(twin));
         EXPECT_EQ(LookAt(out).content, kNew);
         EXPECT_EQ(Tree(replaced), Tree(truncated));
+        EXPECT_EQ(Tree(prepared), Tree(truncated));
         EXPECT_EQ(fs::is_symlink(out), fs::is_symlink(twin));
+        EXPECT_EQ(fs::is_symlink(made), fs::is_symlink(twin));
+    }
+}
+
+// Prepared bytes that the steps do not take, since the output changed after Prepare, are written
+// the usual way, and their file's room is free again before that write needs it.
+TEST_F(DurableFileTest, PreparedBytesNotTakenAreWrittenTheUsualWayWithTheirRoomFree) {
+    const fs::path small = dir_ / "small";
+    testsupport::Tmpfs disk(small, "size=96k");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    platform::SetGlobalErrorTrap(true);
+    const std::string grown(56 * 1024, 'n');  // with the old 8 KiB, room for one copy only
+    struct Change {
+        const char* what;
+        std::function<void(const fs::path&)> make;  // after Prepare, before step 1
+        Way way;
+    };
+    const std::vector<Change> changes = {
+        {"a second link",
+         [](const fs::path& out) { fs::create_hard_link(out, out.string() + ".2"); }, Way::InPlace},
+        {"another folder under the name",
+         [](const fs::path& out) {
+             fs::rename(out.parent_path(), out.parent_path().string() + ".old");
+             fs::create_directory(out.parent_path());
+             WriteAll(out, std::string(8 * 1024, 'o'));
+         },
+         Way::Replace},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        fs::remove_all(small / "a");
+        fs::remove_all(small / "a.old");
+        fs::create_directory(small / "a");
+        const fs::path out = small / "a" / "out.bin";
+        WriteAll(out, std::string(8 * 1024, 'o'));
+        platform::ErrorNumber = 0;
+        platform::DurableReplace replace(out.string());
+        std::uint8_t* made = replace.Prepare(static_cast<std::int64_t>(grown.size()));
+        ASSERT_NE(made, nullptr);
+        std::memcpy(made, grown.data(), grown.size());
+        change.make(out);
+        fs::remove_all(small / "a.old");  // its room is the new folder's now
+        ASSERT_TRUE(replace.Create());
+        EXPECT_EQ(replace.Chosen(), change.way);
+        ASSERT_TRUE(replace.Open());
+        EXPECT_TRUE(replace.Commit(made, static_cast<std::int64_t>(grown.size())))
+            << platform::ErrorNumber;
+        EXPECT_TRUE(ReadAll(out) == grown);
     }
 }
 
