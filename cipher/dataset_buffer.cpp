@@ -83,6 +83,26 @@ std::uint8_t* AllocateDataset(std::size_t size) {
     return data;
 }
 
+void MapPagesInParallel(std::uint8_t* data, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const unsigned threads = WorkerThreadCount();
+    if (size < kPrefaultFrom || threads <= 1)
+        return;
+    // Whole pages per part: madvise takes page-aligned starts.
+    const std::size_t pages = RoundUp(size, PageSize()) / PageSize();
+    const unsigned parts = threads * 4;
+    RunOnWorkers(parts, [&](unsigned part) {
+        const std::size_t from = pages * part / parts;
+        const std::size_t to = pages * (part + 1) / parts;
+        if (to > from)
+            ::madvise(data + from * PageSize(), (to - from) * PageSize(), MADV_POPULATE_WRITE);
+    });
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 bool ReadFileInParallel(const std::string& name, std::uint8_t* data, std::int64_t size) {
     const unsigned threads = WorkerThreadCount();
     if (size < kParallelReadFrom || threads <= 1)

@@ -14,6 +14,12 @@ std::uint8_t* AllocateDataset(std::size_t size);
 // Releases a buffer from AllocateDataset of the same size; nullptr is ignored.
 void FreeDataset(std::uint8_t* data, std::size_t size);
 
+// Maps every page of `data`, a mapping of a file, for writing with every worker thread at once,
+// where the system offers that: taken one by one as the data file is read into them, each page
+// costs a fault, and there are many (a file's pages are small). A hint: where it fails, the pages
+// fault in as they are touched. Program thread.
+void MapPagesInParallel(std::uint8_t* data, std::size_t size);
+
 // Reads the regular file `name`, which must be exactly `size` bytes long, into `data` with
 // every worker thread at once (a single reader fills memory at a fraction of its speed). True
 // only when every byte was read that way; false, raising no error, for anything else (not a

@@ -144,6 +144,8 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
             return Status;
         }
         Dataset = Buffer.data();
+    } else {
+        MapPagesInParallel(Dataset, static_cast<std::size_t>(DataLen));
     }
 
     // Every byte is needed: a failed or short read must not turn into a silently corrupt

@@ -4,6 +4,7 @@
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -66,17 +68,49 @@ bool IsRefusedHere(int errnoValue) {
            errnoValue == EBUSY || errnoValue == EMLINK || errnoValue == ENOENT;
 }
 
-// File systems on which a write into a mapped, fully reserved range cannot fail at the fault
-// (a failure there is SIGBUS, not an error): tmpfs allocates the pages at the reservation, ext4
-// and XFS the blocks, as unwritten extents. Copy-on-write and network file systems may need room
-// or a server at the fault.
-bool MapsSafely(int folder) {
-    struct statfs info {};
-    if (::fstatfs(folder, &info) != 0) {
+// Whether a tmpfs gives its files huge pages: by its mount's option, or for every mount by the
+// system's setting.
+bool TmpfsHasHugePages(dev_t device) {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/shmem_enabled");
+    std::string line;
+    std::getline(setting, line);
+    if (line.find("[force]") != std::string::npos) {
+        return true;
+    }
+    if (line.find("[deny]") != std::string::npos) {
         return false;
     }
-    switch (static_cast<unsigned long>(info.f_type)) {
+    // "id parent major:minor root point options [tags] - type source super-options"
+    const std::string number = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    std::ifstream mounts("/proc/self/mountinfo");
+    while (std::getline(mounts, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, which;
+        fields >> id >> parent >> which;
+        if (which == number) {
+            const auto options = line.substr(line.rfind(' ') + 1);
+            return options.find("huge=always") != std::string::npos ||
+                   options.find("huge=within_size") != std::string::npos ||
+                   options.find("huge=advise") != std::string::npos;
+        }
+    }
+    return false;
+}
+
+// Whether the new content is better made in its file's own pages than in memory of its own.
+// A write into a mapped, fully reserved range must not fail at the fault (that would be SIGBUS,
+// not an error): tmpfs allocates the pages at the reservation, ext4 and XFS the blocks, as
+// unwritten extents; copy-on-write and network file systems may need room or a server at the
+// fault. And the pages must be large (ext4 and XFS cache files in large pieces): measured on a
+// virtual machine, copying into and running over 4 KiB pages cost three times the copy saved.
+bool WorthMapping(int folder, const struct stat& info) {
+    struct statfs system {};
+    if (::fstatfs(folder, &system) != 0) {
+        return false;
+    }
+    switch (static_cast<unsigned long>(system.f_type)) {
         case TMPFS_MAGIC:
+            return TmpfsHasHugePages(info.st_dev);
         case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
         case XFS_SUPER_MAGIC:
             return true;
@@ -267,7 +301,8 @@ std::uint8_t* DurableReplace::Prepare(std::int64_t size) {
                     SameFile(there, target);
     int file = -1;
     if (!base.empty() && found && ::fstat(folder, &preparedFolder_) == 0 &&
-        (isNew || preparedFolder_.st_dev == target.st_dev) && MapsSafely(folder)) {
+        (isNew || preparedFolder_.st_dev == target.st_dev) &&
+        WorthMapping(folder, preparedFolder_)) {
         file = RetryInterrupted(
             [&] { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
     }

@@ -374,7 +374,7 @@ TEST_F(OutputTest, APipeWhoseReaderWentAwayFailsTheSave) {
 // runs' in every case, and nothing is left beside the output.
 TEST_F(OutputTest, EveryWayToTheOutputGivesTheReferenceRunsBytes) {
     const fs::path roomy = dir_ / "roomy";
-    testsupport::Tmpfs disk(roomy, "size=64m");
+    testsupport::Tmpfs disk(roomy, "size=64m,huge=always");  // huge: prepared there
     const std::size_t size = (std::size_t{9} << 20) + 77;
     const std::string original = RandomBytes(size, 12);
     std::string want = original;

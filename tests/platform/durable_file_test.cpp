@@ -327,7 +327,7 @@ TEST_F(DurableFileTest, AReplacedOutputIsWhatTruncatingAndWritingGives) {
 // the usual way, and their file's room is free again before that write needs it.
 TEST_F(DurableFileTest, PreparedBytesNotTakenAreWrittenTheUsualWayWithTheirRoomFree) {
     const fs::path small = dir_ / "small";
-    testsupport::Tmpfs disk(small, "size=96k");
+    testsupport::Tmpfs disk(small, "size=96k,huge=always");  // huge: prepared there
     if (!disk.Mounted()) {
         GTEST_SKIP() << disk.Why();
     }
