@@ -4,7 +4,8 @@
 // - a whole request beside a durable copy of the same file (the same read, temporary file,
 //   fsync and rename, no runs), at 1, 16 and 256 MiB, on one thread and on all, on tmpfs and
 //   on the disk;
-// - the runs of a request fused by different counts per tile.
+// - the runs of a request fused by different counts per tile, and over the output's own file
+//   where a request makes its data set there.
 // The summary at the end divides the figures. A kernel or XOR pass whose instructions the
 // processor lacks is not run, and says so.
 #include <benchmark/benchmark.h>
@@ -321,6 +322,32 @@ void BM_DurableCopy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+// The same runs as runs20_fused20 over a request's data set made in the output's own new file
+// (a file mapping: the pages a file system caches, not the memory's huge pages). Args: folder,
+// threads.
+void BM_RunsInFile(benchmark::State& state) {
+    const RequestFolder& folder = Folders()[static_cast<std::size_t>(state.range(0))];
+    const std::int64_t size = 256 * kMiB;
+    platform::DurableReplace output((folder.dir / "mapped.bin").string());
+    std::uint8_t* data = output.Prepare(size);
+    if (data == nullptr) {
+        state.SkipWithError("no new file of the output's own here: requests use memory instead");
+        return;
+    }
+    std::memcpy(data, Buffer(size), static_cast<std::size_t>(size));
+    const auto list = cipher::BuildOperationsList(kKey20, static_cast<std::int32_t>(size));
+    cipher::RunOptions options;
+    options.threads = Threads(state.range(1));
+    bool decrypt = false;
+    for (auto _ : state) {
+        cipher::ApplyProcessingRuns(list, data, static_cast<std::int32_t>(size), decrypt, nullptr,
+                                    options);
+        decrypt = !decrypt;
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * size * static_cast<std::int64_t>(list.size()));
+}
+
 // Keeps every measurement's real time per iteration (the median of its repetitions), for the
 // summary.
 class Collector : public benchmark::ConsoleReporter {
@@ -431,6 +458,13 @@ int main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond);
             }
         }
+        for (std::int64_t threads : {std::int64_t{1}, all}) {
+            benchmark::RegisterBenchmark(("runs20_in_file/" + label + Tail(256, threads)).c_str(),
+                                         BM_RunsInFile)
+                ->Args({static_cast<std::int64_t>(f), threads})
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        }
     }
 
     Collector collector;
@@ -458,6 +492,12 @@ int main(int argc, char** argv) {
         }
     }
     for (const RequestFolder& folder : Folders()) {
+        for (std::int64_t threads : {std::int64_t{1}, all}) {
+            PrintRatio(collector,
+                       "runs20_in_file/" + folder.label + " / runs20_fused20" + Tail(256, threads),
+                       "runs20_in_file/" + folder.label + Tail(256, threads),
+                       "runs20_fused20" + Tail(256, threads));
+        }
         for (std::int64_t mib : kSizesMiB) {
             for (std::int64_t threads : {std::int64_t{1}, all}) {
                 const std::string tail = "/" + folder.label + Tail(mib, threads);

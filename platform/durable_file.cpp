@@ -104,11 +104,11 @@ bool TmpfsHasHugePages(dev_t device) {
 // fault. And the pages must be large (ext4 and XFS cache files in large pieces): measured on a
 // virtual machine, copying into and running over 4 KiB pages cost three times the copy saved.
 bool WorthMapping(int folder, const struct stat& info) {
-    struct statfs system {};
-    if (::fstatfs(folder, &system) != 0) {
+    struct statfs fileSystem {};
+    if (::fstatfs(folder, &fileSystem) != 0) {
         return false;
     }
-    switch (static_cast<unsigned long>(system.f_type)) {
+    switch (static_cast<unsigned long>(fileSystem.f_type)) {
         case TMPFS_MAGIC:
             return TmpfsHasHugePages(info.st_dev);
         case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
