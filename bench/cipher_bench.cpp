@@ -207,15 +207,10 @@ void BM_Reference(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * size);
 }
 
-// The runs of a 20-character key's request, fused by `fused` a tile. Args: size, threads,
-// fused.
-void BM_Runs(benchmark::State& state) {
-    const std::int64_t size = state.range(0);
-    std::uint8_t* data = Buffer(size);
+// A 20-character key's runs over `data`, encrypting and decrypting by turns.
+void TimeKey20Runs(benchmark::State& state, std::uint8_t* data, std::int64_t size,
+                   const cipher::RunOptions& options) {
     const auto list = cipher::BuildOperationsList(kKey20, static_cast<std::int32_t>(size));
-    cipher::RunOptions options;
-    options.threads = Threads(state.range(1));
-    options.fusedRuns = static_cast<std::size_t>(state.range(2));
     bool decrypt = false;
     for (auto _ : state) {
         cipher::ApplyProcessingRuns(list, data, static_cast<std::int32_t>(size), decrypt, nullptr,
@@ -224,6 +219,17 @@ void BM_Runs(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * size * static_cast<std::int64_t>(list.size()));
+}
+
+// The runs of a 20-character key's request, fused by `fused` a tile. Args: size, threads,
+// fused.
+void BM_Runs(benchmark::State& state) {
+    const std::int64_t size = state.range(0);
+    std::uint8_t* data = Buffer(size);
+    cipher::RunOptions options;
+    options.threads = Threads(state.range(1));
+    options.fusedRuns = static_cast<std::size_t>(state.range(2));
+    TimeKey20Runs(state, data, size, options);
 }
 
 // A data file per folder and size, written and flushed before any timing (or its write-back
@@ -335,17 +341,9 @@ void BM_RunsInFile(benchmark::State& state) {
         return;
     }
     std::memcpy(data, Buffer(size), static_cast<std::size_t>(size));
-    const auto list = cipher::BuildOperationsList(kKey20, static_cast<std::int32_t>(size));
     cipher::RunOptions options;
     options.threads = Threads(state.range(1));
-    bool decrypt = false;
-    for (auto _ : state) {
-        cipher::ApplyProcessingRuns(list, data, static_cast<std::int32_t>(size), decrypt, nullptr,
-                                    options);
-        decrypt = !decrypt;
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * size * static_cast<std::int64_t>(list.size()));
+    TimeKey20Runs(state, data, size, options);
 }
 
 // Keeps every measurement's real time per iteration (the median of its repetitions), for the
