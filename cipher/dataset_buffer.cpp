@@ -39,6 +39,15 @@ std::size_t MappedBytes(std::size_t size) {
     return RoundUp(size == 0 ? 1 : size, size >= kHugePage ? kHugePage : PageSize());
 }
 
+// Calls `work(from, to)` on every worker for ranges of `pages` pages, a few ranges a worker so
+// that none waits long for the slowest.
+template <typename Work>
+void OnPagesInParallel(std::size_t pages, const Work& work) {
+    const unsigned parts = WorkerThreadCount() * 4;
+    RunOnWorkers(parts,
+                 [&](unsigned part) { work(pages * part / parts, pages * (part + 1) / parts); });
+}
+
 }  // namespace
 
 std::uint8_t* AllocateDataset(std::size_t size) {
@@ -71,11 +80,7 @@ std::uint8_t* AllocateDataset(std::size_t size) {
     // into them, on a virtual machine whose host backs memory only when first touched, they
     // can cost more than the whole request.
     if (bytes >= kPrefaultFrom) {
-        const unsigned threads = WorkerThreadCount();
-        const std::size_t pages = bytes / PageSize();
-        RunOnWorkers(threads * 4, [&](unsigned part) {
-            const std::size_t from = pages * part / (threads * 4);
-            const std::size_t to = pages * (part + 1) / (threads * 4);
+        OnPagesInParallel(bytes / PageSize(), [&](std::size_t from, std::size_t to) {
             for (std::size_t page = from; page < to; ++page)
                 static_cast<volatile std::uint8_t*>(data)[page * PageSize()] = 0;
         });
@@ -89,14 +94,11 @@ void MapPagesInParallel(std::uint8_t* data, std::size_t size) {
     if (size < kPrefaultFrom || threads <= 1)
         return;
     // Whole pages per part: madvise takes page-aligned starts.
-    const std::size_t pages = RoundUp(size, PageSize()) / PageSize();
-    const unsigned parts = threads * 4;
-    RunOnWorkers(parts, [&](unsigned part) {
-        const std::size_t from = pages * part / parts;
-        const std::size_t to = pages * (part + 1) / parts;
-        if (to > from)
-            ::madvise(data + from * PageSize(), (to - from) * PageSize(), MADV_POPULATE_WRITE);
-    });
+    OnPagesInParallel(
+        RoundUp(size, PageSize()) / PageSize(), [&](std::size_t from, std::size_t to) {
+            if (to > from)
+                ::madvise(data + from * PageSize(), (to - from) * PageSize(), MADV_POPULATE_WRITE);
+        });
 #else
     (void)data;
     (void)size;
