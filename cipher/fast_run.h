@@ -49,13 +49,20 @@ bool ApplyProcessingRunWith(RunPath path, const OperationEntry& entry, std::uint
 bool ApplyProcessingRunWith(const RunOptions& options, const OperationEntry& entry,
                             std::uint8_t* Dataset, std::int32_t DataLen, bool Decrypt);
 
+// Told of bytes [from, to) of the data set once they are the result, so that they can go on
+// (to a file) while the rest are still being worked on. Called from any of the worker threads,
+// one call at a time; it must not throw.
+using FinalBytes = std::function<void(std::int64_t from, std::int64_t to)>;
+
 // A whole request's runs: the entries of `list` in order (from the last to the first when
 // decrypting), the same bytes as one ApplyProcessingRun after another. Runs are applied a few at
 // a time over cache-sized tiles, so the data set crosses the memory bus once for every few
-// runs; `runDone` (may be empty) is called once per run as its batch completes. False, touching
-// nothing, when any entry or the length is not valid.
+// runs; `runDone` (may be empty) is called once per run as its batch completes. `finalBytes`
+// (may be empty) is told of every byte exactly once, in ranges that do not overlap. False,
+// touching nothing and telling nothing, when any entry or the length is not valid.
 bool ApplyProcessingRuns(const OperationsList& list, std::uint8_t* Dataset, std::int32_t DataLen,
                          bool Decrypt, const std::function<void()>& runDone,
-                         const RunOptions& options = RunOptions{});
+                         const RunOptions& options = RunOptions{},
+                         const FinalBytes& finalBytes = {});
 
 }  // namespace cipher

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -290,10 +291,11 @@ TEST_P(FastRunPathTest, FusedRunsGiveTheBytesOfOneRunAfterAnother) {
     // Small tiles make many tiles and seams; lengths just above and below two tiles switch
     // between fused and one by one.
     const std::vector<Case> cases = {
-        {1, 3, 4, 2048, 1},          {300, 5, 4, 2048, 1},     {8191, 7, 3, 2048, 1},
-        {8192, 7, 3, 2048, 1},       {20000, 9, 4, 1024, 1},   {20000, 9, 9, 1024, 0},
-        {100003, 10, 4, 4096, 0},    {100003, 10, 5, 3000, 3}, {300007, 6, 6, 32768, 0},
-        {70001, 100, 100, 20000, 0},
+        {1, 3, 4, 2048, 1},          {300, 5, 4, 2048, 1},       {8191, 7, 3, 2048, 1},
+        {8192, 7, 3, 2048, 1},       {20000, 9, 4, 1024, 1},     {20000, 9, 9, 1024, 0},
+        {100003, 10, 4, 4096, 0},    {100003, 10, 5, 3000, 3},   {300007, 6, 6, 32768, 0},
+        {70001, 100, 100, 20000, 0}, {1000003, 12, 12, 4096, 0}, {500009, 8, 8, 4096, 3},
+        {300007, 6, 6, 65536, 0},
     };
     for (const auto& c : cases) {
         const auto len = static_cast<std::int32_t>(c.len);
@@ -317,12 +319,30 @@ TEST_P(FastRunPathTest, FusedRunsGiveTheBytesOfOneRunAfterAnother) {
                 options.tileBytes = c.tile;
                 Bytes got = original;
                 std::size_t marks = 0;
+                // Each range told must already hold the result, and every byte is told once.
+                std::vector<int> told(c.len, 0);
+                bool early = false;
+                const FinalBytes final = [&](std::int64_t from, std::int64_t to) {
+                    for (std::int64_t i = from; i < to; ++i) {
+                        ++told[static_cast<std::size_t>(i)];
+                        early = early || got[static_cast<std::size_t>(i)] !=
+                                             want[static_cast<std::size_t>(i)];
+                    }
+                };
                 ASSERT_TRUE(ApplyProcessingRuns(
-                    list, got.data(), len, decrypt, [&] { ++marks; }, options));
+                    list, got.data(), len, decrypt, [&] { ++marks; }, options, final));
                 EXPECT_EQ(marks, list.size());
-                ASSERT_TRUE(got == want) << RunPathName(path) << " len " << c.len << " runs "
-                                         << c.runs << " fused " << c.fused << " tile " << c.tile
-                                         << " threads " << c.threads << " decrypt " << decrypt;
+                const auto what = [&] {
+                    return std::string(RunPathName(path)) + " len " + std::to_string(c.len) +
+                           " runs " + std::to_string(c.runs) + " fused " + std::to_string(c.fused) +
+                           " tile " + std::to_string(c.tile) + " threads " +
+                           std::to_string(c.threads) + " decrypt " + std::to_string(decrypt);
+                };
+                ASSERT_TRUE(got == want) << what();
+                EXPECT_FALSE(early) << what();
+                EXPECT_EQ(std::count(told.begin(), told.end(), 1),
+                          static_cast<std::ptrdiff_t>(c.len))
+                    << what();
             }
         }
     }
@@ -335,9 +355,13 @@ TEST_F(FastRunTest, FusedRunsRefuseAListWithAnInvalidEntry) {
     list.push_back({0, 9, 0, 0, 1});
     Bytes got = original;
     int marks = 0;
-    EXPECT_FALSE(ApplyProcessingRuns(list, got.data(), 5000, false, [&] { ++marks; }));
+    int told = 0;
+    EXPECT_FALSE(ApplyProcessingRuns(
+        list, got.data(), 5000, false, [&] { ++marks; }, RunOptions{},
+        [&](std::int64_t, std::int64_t) { ++told; }));
     EXPECT_EQ(got, original);
     EXPECT_EQ(marks, 0);
+    EXPECT_EQ(told, 0);
     EXPECT_FALSE(ApplyProcessingRuns(list, nullptr, 5000, false, nullptr));
 }
 
