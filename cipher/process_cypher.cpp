@@ -51,11 +51,14 @@ std::string OutputFailure(const std::string& what, const std::string& OutFile) {
 // the log's records as it goes;
 // otherwise a few runs at a time go over cache-sized tiles, so the data crosses the memory bus
 // once for every few runs and the marks come in small bursts.
+// Bytes told final go to `Output` while the rest are still being worked on.
 bool ApplyRuns(const OperationsList& List, std::uint8_t* Dataset, std::int32_t DataLen,
-               bool Decrypt) {
+               bool Decrypt, platform::DurableReplace& Output) {
     const auto PrintMark = [] { platform::PrintText("*", false); };
     if (DebugMode == 0) {
-        return ApplyProcessingRuns(List, Dataset, DataLen, Decrypt, PrintMark);
+        return ApplyProcessingRuns(
+            List, Dataset, DataLen, Decrypt, PrintMark, RunOptions{},
+            [&](std::int64_t From, std::int64_t To) { Output.WriteAhead(Dataset, From, To); });
     }
     const auto OpCount = static_cast<std::int16_t>(List.size());
     std::int16_t RunIndex = Decrypt ? static_cast<std::int16_t>(OpCount - 1) : 0;
@@ -132,9 +135,11 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     // Where the output can have a new file of its own, the data set is made in that file's pages:
     // nothing is copied into it at the end, and fresh memory is zeroed once. Prepared silently,
     // so that the output's failures are still told at its steps below, after the data file's;
-    // elsewhere the data set has memory of its own.
-    platform::DurableReplace Output(OutFile);
+    // elsewhere the data set has memory of its own, and where that file could be made, the
+    // result is written into it as its parts are final. The buffer outlives the output, whose
+    // writing ahead may still be reading it.
     DatasetBuffer Buffer;
+    platform::DurableReplace Output(OutFile);
     std::uint8_t* Dataset = Output.Prepare(DataLen);
     if (Dataset == nullptr) {
         Buffer = DatasetBuffer(static_cast<std::size_t>(DataLen));
@@ -181,7 +186,7 @@ std::int16_t ProcessCypher(const std::string& Mode, const std::string& KeyIn,
     // out-of-memory error as the data set's.
     bool Applied = false;
     try {
-        Applied = ApplyRuns(List, Dataset, DataLen, Decrypt);
+        Applied = ApplyRuns(List, Dataset, DataLen, Decrypt, Output);
     } catch (const std::bad_alloc&) {
         platform::RaiseError(platform::kErrorOutOfMemory);
         return Status;

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ahead_writer.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/retry.h"
@@ -41,6 +42,8 @@ constexpr int kOutputFlags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 constexpr std::int64_t kChunk = std::int64_t{1} << 30;
 // Prepared bytes that are not to be the result leave their file in pieces of this size.
 constexpr std::int64_t kMovePiece = std::int64_t{8} << 20;
+
+std::atomic<bool> writingAhead{false};
 
 // An open or create in the output's folder: a folder that is missing, or a path through a
 // file, is "path not found".
@@ -244,6 +247,10 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
+void PreferWritingAhead(bool on) {
+    writingAhead.store(on);
+}
+
 DurableReplace::DurableReplace(std::string name) : name_(std::move(name)) {}
 
 DurableReplace::~DurableReplace() {
@@ -300,9 +307,10 @@ std::uint8_t* DurableReplace::Prepare(std::int64_t size) {
               : ::fstatat(folder, base.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
                     SameFile(there, target);
     int file = -1;
+    bool map = false;
     if (!base.empty() && found && ::fstat(folder, &preparedFolder_) == 0 &&
-        (isNew || preparedFolder_.st_dev == target.st_dev) &&
-        WorthMapping(folder, preparedFolder_)) {
+        (isNew || preparedFolder_.st_dev == target.st_dev)) {
+        map = !writingAhead.load() && WorthMapping(folder, preparedFolder_);
         file = RetryInterrupted(
             [&] { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
     }
@@ -316,6 +324,19 @@ std::uint8_t* DurableReplace::Prepare(std::int64_t size) {
     bool ok = ::fstat(file, &mine) == 0 &&
               (isNew || (mine.st_uid == target.st_uid && mine.st_gid == target.st_gid) ||
                ::fchown(file, target.st_uid, target.st_gid) == 0);
+    if (!map) {
+        // Its room is reserved while the content is made; a file that cannot have it is not
+        // taken, and the steps find out for themselves.
+        ahead_ = ok ? AheadWriter::Start(file, size) : nullptr;
+        if (!ahead_) {
+            ::close(file);
+            return nullptr;
+        }
+        preparedSize_ = size;
+        preparedFile_ = file;
+        preparedMode_ = mode;
+        return nullptr;
+    }
     // Mapped only once every byte has its room: a page without it would be SIGBUS when touched.
     ok = ok && RetryInterrupted([&] { return ::fallocate(file, 0, 0, size); }) == 0;
     void* mapped = MAP_FAILED;
@@ -338,14 +359,51 @@ std::uint8_t* DurableReplace::Prepare(std::int64_t size) {
     return prepared_;
 }
 
-// The prepared file as the new content's file, when it was made for this way and this folder.
+// The prepared file as the new content's file, when it was made for this way and this folder
+// and has its room.
 bool DurableReplace::TakePrepared(mode_t mode) {
     struct stat here {};
     if (preparedFile_ < 0 || HoldsPrepared() || mode != preparedMode_ ||
         ::fstat(folder_, &here) != 0 || !SameFile(here, preparedFolder_)) {
         return false;
     }
+    if (ahead_ && ahead_->Reserved() != 0) {
+        DropPrepared();
+        return false;
+    }
     temporary_ = preparedFile_;
+    return true;
+}
+
+void DurableReplace::WriteAhead(const std::uint8_t* data, std::int64_t from, std::int64_t to) {
+    if (ahead_) {
+        ahead_->Offer(data, from, to);
+    }
+}
+
+// The content written ahead into the prepared file, when Commit's bytes are the ones offered:
+// what was not offered yet goes now, and the writes are waited for. `written` tells whether the
+// file holds the content; false with `number` for a failure the usual write would have had.
+bool DurableReplace::FinishAhead(const void* data, std::int64_t size, bool& written, int& number) {
+    written = false;
+    if (!ahead_ || !HoldsPrepared()) {
+        return true;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (size != preparedSize_ || !ahead_->AllFrom(bytes)) {
+        ahead_.reset();  // written over the usual way
+        return true;
+    }
+    if (!ahead_->Covers(size)) {
+        ahead_->Offer(bytes, 0, size);
+    }
+    const int error = ahead_->Finish();
+    ahead_.reset();
+    if (error != 0) {
+        number = error;
+        return false;
+    }
+    written = true;
     return true;
 }
 
@@ -390,6 +448,7 @@ const void* DurableReplace::MovePrepared(const void* data) {
 }
 
 void DurableReplace::DropPrepared() {
+    ahead_.reset();  // before its bytes or its file can go
     if (prepared_ != nullptr) {
         ::munmap(prepared_, preparedBytes_);
     }
@@ -434,6 +493,8 @@ void DurableReplace::DropTemporary() {
     if (temporary_ >= 0) {
         if (!HoldsPrepared()) {
             ::close(temporary_);
+        } else {
+            ahead_.reset();
         }
         temporary_ = -1;
     }
@@ -747,7 +808,16 @@ DurableReplace::Outcome DurableReplace::WriteReplacement(const void* data, std::
         }
         return Outcome::InPlaceInstead;  // which needs no room for a second copy
     };
-    if (made) {
+    bool ahead = false;
+    int aheadError = 0;
+    if (!made && !FinishAhead(data, size, ahead, aheadError)) {
+        if (IsCapacity(aheadError)) {
+            return noRoom(aheadError);
+        }
+        number = WriteErrorNumber(aheadError);
+        return Outcome::Failed;
+    }
+    if (made || ahead) {
         // Written now, as far as anyone can tell: made at Prepare, it would show that time.
         ::futimens(temporary_, nullptr);
     } else {
@@ -766,6 +836,12 @@ DurableReplace::Outcome DurableReplace::WriteReplacement(const void* data, std::
                 return noRoom(error);
             }
             number = WriteErrorNumber(error);
+            return Outcome::Failed;
+        }
+        // A prepared file made for another length is cut to this one.
+        if (HoldsPrepared() && size != preparedSize_ &&
+            RetryInterrupted([&] { return ::ftruncate(temporary_, size); }) != 0) {
+            number = WriteErrorNumber(errno);
             return Outcome::Failed;
         }
     }
@@ -854,6 +930,7 @@ DurableReplace::Outcome DurableReplace::WriteReplacement(const void* data, std::
     if (folderSyncable_ && RetryInterrupted([&] { return ::fsync(folder_); }) != 0) {
         // see above
     }
+    wroteAhead_ = ahead;
     return Outcome::Done;
 }
 

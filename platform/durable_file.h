@@ -19,10 +19,13 @@
 //
 // Three steps, each raising a numbered error (RaiseError, so ErrorNumber holds the number) and
 // returning false when it fails; after a failure the temporary file is already gone, or
-// CleanupNote names it. Owned by the program thread.
+// CleanupNote names it. Owned by the program thread (WriteAhead excepted).
 //
 // Before them, Prepare may offer the new content's file itself, mapped, so that the content is
 // made where it will stay: no copy into the file at the end, and its memory zeroed only once.
+// Where a mapping does not pay, it makes that file all the same and reserves its room on a
+// thread of its own; the content is then written into it as its parts are final (WriteAhead),
+// while the rest is still being made.
 #pragma once
 
 #include <sys/stat.h>
@@ -30,9 +33,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
+
+class AheadWriter;
+
+// For tests: Prepare writes ahead wherever it would otherwise map its file.
+void PreferWritingAhead(bool on);
 
 class DurableReplace {
   public:
@@ -47,13 +56,18 @@ class DurableReplace {
 
     // Before step 1, silently (no error raised, ErrorNumber untouched, nothing visible beside the
     // output): an unnamed file of `size` bytes in the folder the output would be replaced in,
-    // with its room reserved, mapped for reading and writing. nullptr where that cannot be had;
-    // the caller then uses memory of its own. When the steps replace the output from that folder
+    // with its room reserved, mapped for reading and writing. nullptr where that cannot be had
+    // or does not pay; the caller then uses memory of its own (and, where the file could be
+    // made, may write ahead into it). When the steps replace the output from that folder
     // and Commit is given these bytes, they become the result as they are; otherwise they are
     // moved into memory of their own before anything is written (so that the reserved room is
     // free again) and written the usual way. Valid until Commit returns; a second Prepare drops
     // the first.
     std::uint8_t* Prepare(std::int64_t size);
+    // Bytes [from, to) of `data`, the content Commit will be given, are final: where Prepare
+    // made a file to write ahead into, they go into it now, on its thread. `data` must stay valid
+    // until Commit returns or the replace is gone. Any thread may call; does nothing otherwise.
+    void WriteAhead(const std::uint8_t* data, std::int64_t from, std::int64_t to);
 
     // Step 1: opens the output (a new one: its folder) and decides the way. 76 for a missing
     // folder, 70 for a file or folder that may not be written, 68 for a pipe without a reader,
@@ -69,6 +83,8 @@ class DurableReplace {
 
     const std::string& Name() const { return name_; }
     Way Chosen() const { return way_; }
+    // Whether the result is the file Prepare made to write ahead into.
+    bool WroteAhead() const { return wroteAhead_; }
     // " The temporary file '...' was left behind." when a failed step could not remove it, else
     // empty: one sentence to add to the failure message.
     const std::string& CleanupNote() const { return cleanupNote_; }
@@ -95,6 +111,7 @@ class DurableReplace {
     bool HoldsPrepared() const { return preparedFile_ >= 0 && temporary_ == preparedFile_; }
     const void* MovePrepared(const void* data);
     void DropPrepared();
+    bool FinishAhead(const void* data, std::int64_t size, bool& written, int& number);
 
     std::string name_;
     Way way_ = Way::Undecided;
@@ -115,6 +132,8 @@ class DurableReplace {
     int preparedFile_ = -1;  // temporary_ once taken; closed with the mapping, not before
     mode_t preparedMode_ = 0;
     struct stat preparedFolder_ {};
+    std::unique_ptr<AheadWriter> ahead_;  // fills preparedFile_ where it is not mapped
+    bool wroteAhead_ = false;
 };
 
 }  // namespace platform

@@ -23,6 +23,7 @@
 #include "cipher/process_cypher.h"
 #include "cipher/shared_state.h"
 #include "platform/backend.h"
+#include "platform/durable_file.h"
 #include "platform/errors.h"
 #include "platform/temporary_files.h"
 #include "support/temporary_folder.h"
@@ -39,6 +40,7 @@ using testsupport::WriteFile;
 constexpr const char* kChildData = "QC_FAULT_CHILD_DATA";
 constexpr const char* kChildOut = "QC_FAULT_CHILD_OUT";
 constexpr const char* kChildNamed = "QC_FAULT_CHILD_NAMED";
+constexpr const char* kChildAhead = "QC_FAULT_CHILD_AHEAD";
 constexpr const char* kBegin = "qc-output-steps-begin";
 constexpr const char* kEnd = "qc-output-steps-end";
 const std::string kKey = "A KEY FOR THE FAULTS";
@@ -65,6 +67,7 @@ class ChildRequest : public ::testing::Environment {
         platform::InstallBackend(nullptr);
         platform::SetGlobalErrorTrap(true);
         platform::UseNamedTemporaryFilesOnly(std::getenv(kChildNamed) != nullptr);
+        platform::PreferWritingAhead(std::getenv(kChildAhead) != nullptr);
         cipher::FillSharedTables();
         ::faccessat(AT_FDCWD, kBegin, F_OK, 0);
         const auto status = cipher::ProcessCypher("E", kKey, data, out);
@@ -94,11 +97,13 @@ class OutputFaultsTest : public ::testing::Test {
         self_ = fs::read_symlink("/proc/self/exe");
     }
     // Runs the child under strace with `options`; returns its "status message" line.
-    std::string Child(const std::string& options, bool named) {
+    // With `ahead`, the result is written ahead, on a thread strace follows too.
+    std::string Child(const std::string& options, bool named, bool ahead = false) {
         fs::remove(out_.string() + ".result");
         const std::string command =
             std::string(kChildData) + "='" + data_.string() + "' " + kChildOut + "='" +
-            out_.string() + "' " + (named ? std::string(kChildNamed) + "=1 " : "") + "strace " +
+            out_.string() + "' " + (named ? std::string(kChildNamed) + "=1 " : "") +
+            (ahead ? std::string(kChildAhead) + "=1 " : "") + "strace " + (ahead ? "-f " : "") +
             options + " '" + self_.string() + "' --gtest_filter=OutputFaultsTest.* >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return ReadFile(out_.string() + ".result");
@@ -262,6 +267,49 @@ TEST_F(OutputFaultsTest, AFailedCleanupNamesTheFileLeftBehind) {
                           "failed.) The temporary file '" +
                           left + "' was left behind.");
     EXPECT_TRUE(ReadFile(out_) == old);
+}
+
+// The thread that writes the result ahead fails as the usual write would have: a reservation
+// that fails leaves the file to the usual way, which meets the same failure; a failed write is
+// the save's failure, with the old output untouched; no room for a second copy writes in place;
+// an interrupted call is made again. strace counts each thread's calls apart.
+TEST_F(OutputFaultsTest, TheThreadWritingAheadFailsAsTheUsualWriteWould) {
+    const std::string old = RandomBytes(3000, 26);
+    WriteFile(out_, old);
+    const fs::path trace = dir_ / "trace";
+    ASSERT_EQ(Child("-o '" + trace.string() + "' -e trace=pwrite64", false, true), "-1 ");
+    ASSERT_NE(ReadFile(trace).find("pwrite64("), std::string::npos) << "nothing written ahead";
+    fs::remove(trace);
+    const std::string coded = ReadFile(out_);
+    const std::string ioError = "0 Error saving cryption into output file, '" + out_.string() +
+                                "': Err #57: Device I/O error (Reading from or writing to a "
+                                "device failed.)";
+    struct Case {
+        const char* inject;
+        std::string result;  // empty: the new content, written
+    };
+    const std::vector<Case> cases = {
+        {"fallocate:error=EIO:when=1", ioError}, {"pwrite64:error=EIO:when=1", ioError},
+        {"fallocate:error=EINTR:when=1", ""},    {"pwrite64:error=EINTR:when=1", ""},
+        {"pwrite64:error=ENOSPC:when=1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inject);
+        WriteFile(out_, old);
+        const std::string call = std::string(c.inject).substr(0, std::string(c.inject).find(':'));
+        const std::string result =
+            Child("-o /dev/null -e trace=" + call + " -e inject=" + c.inject, false, true);
+        std::set<std::string> names = Names();
+        names.erase("out.bin.result");
+        EXPECT_EQ(names, (std::set<std::string>{"data.bin", "out.bin"}));
+        if (c.result.empty()) {
+            EXPECT_EQ(result, "-1 ");
+            EXPECT_TRUE(ReadFile(out_) == coded);
+        } else {
+            EXPECT_EQ(result, c.result);
+            EXPECT_TRUE(ReadFile(out_) == old);
+        }
+    }
 }
 
 TEST_F(OutputFaultsTest, ReplacingThroughAnUnnamedFile) {

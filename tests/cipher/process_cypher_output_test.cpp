@@ -375,6 +375,8 @@ TEST_F(OutputTest, APipeWhoseReaderWentAwayFailsTheSave) {
 TEST_F(OutputTest, EveryWayToTheOutputGivesTheReferenceRunsBytes) {
     const fs::path roomy = dir_ / "roomy";
     testsupport::Tmpfs disk(roomy, "size=64m,huge=always");  // huge: prepared there
+    const fs::path small = dir_ / "small";
+    testsupport::Tmpfs smallPages(small, "size=64m,huge=never");  // written ahead there
     const std::size_t size = (std::size_t{9} << 20) + 77;
     const std::string original = RandomBytes(size, 12);
     std::string want = original;
@@ -410,15 +412,19 @@ TEST_F(OutputTest, EveryWayToTheOutputGivesTheReferenceRunsBytes) {
          }},
         {"the data file itself", false, [](const fs::path&, const fs::path& d) { return d; }},
     };
-    std::vector<fs::path> folders = {dir_};
-    if (disk.Mounted()) {
-        folders.push_back(roomy);
-    } else {
-        std::cout << "tmpfs not measured: " << disk.Why() << "\n";
+    // Each folder once as it comes, and once written ahead wherever the file would be mapped.
+    std::vector<std::pair<fs::path, bool>> folders = {{dir_, false}, {dir_, true}};
+    for (const auto* tmpfs : {&disk, &smallPages}) {
+        if (tmpfs->Mounted()) {
+            folders.emplace_back(tmpfs == &disk ? roomy : small, false);
+        } else {
+            std::cout << "tmpfs not measured: " << tmpfs->Why() << "\n";
+        }
     }
-    for (const fs::path& root : folders) {
+    for (const auto& [root, ahead] : folders) {
+        platform::PreferWritingAhead(ahead);
         for (const Case& c : cases) {
-            SCOPED_TRACE(root.string() + ": " + c.what);
+            SCOPED_TRACE(root.string() + (ahead ? " written ahead: " : ": ") + c.what);
             const fs::path folder = root / "case";
             fs::create_directory(folder);
             const fs::path data = folder / "data.bin";
@@ -439,6 +445,7 @@ TEST_F(OutputTest, EveryWayToTheOutputGivesTheReferenceRunsBytes) {
             EXPECT_EQ(Names(folder), names);
             fs::remove_all(folder);
         }
+        platform::PreferWritingAhead(false);
     }
 }
 

@@ -88,23 +88,33 @@ int RunAs(const Identity& who, const std::function<int()>& work) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// With `prepared`, the content is made in the bytes Prepare offers, where it offers them.
-int Replace(const fs::path& out, const std::string& content, bool prepared = false) {
+enum class Prepared { No, Mapped, Ahead };
+
+// Mapped: the content is made in the bytes Prepare offers, where it offers them. Ahead: Prepare
+// is asked to write ahead instead, and the content is offered in two pieces, the second first.
+int Replace(const fs::path& out, const std::string& content, Prepared prepared = Prepared::No) {
     platform::SetGlobalErrorTrap(true);
     platform::ErrorNumber = 0;
+    platform::PreferWritingAhead(prepared == Prepared::Ahead);
     platform::DurableReplace replace(out.string());
     const auto size = static_cast<std::int64_t>(content.size());
     const void* data = content.data();
-    std::uint8_t* made = prepared ? replace.Prepare(size) : nullptr;
+    std::uint8_t* made = prepared != Prepared::No ? replace.Prepare(size) : nullptr;
     if (made != nullptr) {
         std::memcpy(made, content.data(), content.size());
         data = made;
+    }
+    if (prepared == Prepared::Ahead) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
+        replace.WriteAhead(bytes, size / 2, size);
+        replace.WriteAhead(bytes, 0, size / 2);
     }
     if (platform::ErrorNumber != 0) {
         return 1;  // preparing is silent
     }
     if (replace.Create() && replace.Open() && replace.Commit(data, size)) {
-        return kWayBase + static_cast<int>(replace.Chosen()) + (made != nullptr ? kPrepared : 0);
+        const bool taken = made != nullptr || replace.WroteAhead();
+        return kWayBase + static_cast<int>(replace.Chosen()) + (taken ? kPrepared : 0);
     }
     return kFailedBase + platform::ErrorNumber;
 }
@@ -296,14 +306,17 @@ TEST_F(DurableFileTest, AReplacedOutputIsWhatTruncatingAndWritingGives) {
         SCOPED_TRACE(c.what);
         const fs::path replaced = dir_ / ("replaced" + std::to_string(i));
         const fs::path prepared = dir_ / ("prepared" + std::to_string(i));
+        const fs::path aheadFolder = dir_ / ("ahead" + std::to_string(i));
         const fs::path truncated = dir_ / ("truncated" + std::to_string(i));
         fs::create_directory(replaced);
         fs::create_directory(prepared);
+        fs::create_directory(aheadFolder);
         fs::create_directory(truncated);
         const fs::path out = c.make(replaced);
         const fs::path made = c.make(prepared);
+        const fs::path ahead = c.make(aheadFolder);
         const fs::path twin = c.make(truncated);
-        if (out.empty() || made.empty() || twin.empty()) {
+        if (out.empty() || made.empty() || ahead.empty() || twin.empty()) {
             std::cout << "case '" << c.what
                       << "' not run: setfacl is missing or mounting refused\n";
             continue;
@@ -311,15 +324,22 @@ TEST_F(DurableFileTest, AReplacedOutputIsWhatTruncatingAndWritingGives) {
         ASSERT_EQ(RunAs(c.writer, [&] { return TruncateAndWrite(twin, kNew); }), 0);
         EXPECT_EQ(RunAs(c.writer, [&] { return Replace(out, kNew); }),
                   kWayBase + static_cast<int>(c.way));
-        EXPECT_EQ(RunAs(c.writer, [&] { return Replace(made, kNew, true); }),
+        EXPECT_EQ(RunAs(c.writer, [&] { return Replace(made, kNew, Prepared::Mapped); }),
                   kWayBase + static_cast<int>(c.way) + (c.prepared ? kPrepared : 0));
+        // Written ahead, the prepared file is the result exactly where the output is replaced.
+        EXPECT_EQ(RunAs(c.writer, [&] { return Replace(ahead, kNew, Prepared::Ahead); }),
+                  kWayBase + static_cast<int>(c.way) +
+                      (c.prepared && c.way == Way::Replace ? kPrepared : 0));
         EXPECT_EQ(LookAt(out), LookAt(twin));
         EXPECT_EQ(LookAt(made), LookAt(twin));
+        EXPECT_EQ(LookAt(ahead), LookAt(twin));
         EXPECT_EQ(LookAt(out).content, kNew);
         EXPECT_EQ(Tree(replaced), Tree(truncated));
         EXPECT_EQ(Tree(prepared), Tree(truncated));
+        EXPECT_EQ(Tree(aheadFolder), Tree(truncated));
         EXPECT_EQ(fs::is_symlink(out), fs::is_symlink(twin));
         EXPECT_EQ(fs::is_symlink(made), fs::is_symlink(twin));
+        EXPECT_EQ(fs::is_symlink(ahead), fs::is_symlink(twin));
     }
 }
 
@@ -349,27 +369,40 @@ TEST_F(DurableFileTest, PreparedBytesNotTakenAreWrittenTheUsualWayWithTheirRoomF
          },
          Way::Replace},
     };
-    for (const Change& change : changes) {
-        SCOPED_TRACE(change.what);
-        fs::remove_all(small / "a");
-        fs::remove_all(small / "a.old");
-        fs::create_directory(small / "a");
-        const fs::path out = small / "a" / "out.bin";
-        WriteAll(out, std::string(8 * 1024, 'o'));
-        platform::ErrorNumber = 0;
-        platform::DurableReplace replace(out.string());
-        std::uint8_t* made = replace.Prepare(static_cast<std::int64_t>(grown.size()));
-        ASSERT_NE(made, nullptr);
-        std::memcpy(made, grown.data(), grown.size());
-        change.make(out);
-        fs::remove_all(small / "a.old");  // its room is the new folder's now
-        ASSERT_TRUE(replace.Create());
-        EXPECT_EQ(replace.Chosen(), change.way);
-        ASSERT_TRUE(replace.Open());
-        EXPECT_TRUE(replace.Commit(made, static_cast<std::int64_t>(grown.size())))
-            << platform::ErrorNumber;
-        EXPECT_TRUE(ReadAll(out) == grown);
+    // Mapped, or written ahead (the whole content offered before step 1).
+    for (const bool ahead : {false, true}) {
+        platform::PreferWritingAhead(ahead);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + (ahead ? ", written ahead" : ", mapped"));
+            fs::remove_all(small / "a");
+            fs::remove_all(small / "a.old");
+            fs::create_directory(small / "a");
+            const fs::path out = small / "a" / "out.bin";
+            WriteAll(out, std::string(8 * 1024, 'o'));
+            platform::ErrorNumber = 0;
+            platform::DurableReplace replace(out.string());
+            const auto size = static_cast<std::int64_t>(grown.size());
+            const auto* content = reinterpret_cast<const std::uint8_t*>(grown.data());
+            std::uint8_t* made = replace.Prepare(size);
+            if (ahead) {
+                ASSERT_EQ(made, nullptr);
+                replace.WriteAhead(content, 0, size);
+            } else {
+                ASSERT_NE(made, nullptr);
+                std::memcpy(made, grown.data(), grown.size());
+                content = made;
+            }
+            change.make(out);
+            fs::remove_all(small / "a.old");  // its room is the new folder's now
+            ASSERT_TRUE(replace.Create());
+            EXPECT_EQ(replace.Chosen(), change.way);
+            ASSERT_TRUE(replace.Open());
+            EXPECT_TRUE(replace.Commit(content, size)) << platform::ErrorNumber;
+            EXPECT_FALSE(replace.WroteAhead());
+            EXPECT_TRUE(ReadAll(out) == grown);
+        }
     }
+    platform::PreferWritingAhead(false);
 }
 
 // The probe that used to open and close a pipe before writing it released a waiting reader
