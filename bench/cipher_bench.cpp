@@ -3,7 +3,8 @@
 //   buffer, at 1, 16 and 256 MiB, on one thread and on all;
 // - a whole request beside a durable copy of the same file (the same read, temporary file,
 //   fsync and rename, no runs), at 1, 16 and 256 MiB, on one thread and on all, on tmpfs and
-//   on the disk;
+//   on the disk; and beside the same copy made the way a request makes its output (its new
+//   file mapped, or written ahead with its room reserved meanwhile);
 // - the runs of a request fused by different counts per tile, and over the output's own file
 //   where a request makes its data set there.
 // The summary at the end divides the figures. A kernel or XOR pass whose instructions the
@@ -328,6 +329,45 @@ void BM_DurableCopy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+// The same copy made the way a request makes its output: its data set in the output's own new
+// file where that is mapped, elsewhere written ahead into that file once read, its room
+// reserved meanwhile. What is left between this and a request is the runs. Args: folder, size,
+// threads.
+void BM_PreparedCopy(benchmark::State& state) {
+    const RequestFolder& folder = Folders()[static_cast<std::size_t>(state.range(0))];
+    const std::int64_t size = state.range(1);
+    const std::string data = DataFile(folder, size).string();
+    const std::string out = (folder.dir / "out.bin").string();
+    cipher::LimitWorkerThreads(static_cast<unsigned>(state.range(2)));
+    auto once = [&] {
+        platform::OpenFile(1, data, platform::FileMode::ByteRead);
+        const std::int64_t length = platform::FileLength(1);
+        cipher::DatasetBuffer buffer;
+        platform::DurableReplace replace(out);
+        std::uint8_t* bytes = replace.Prepare(length);
+        if (bytes == nullptr) {
+            buffer = cipher::DatasetBuffer(static_cast<std::size_t>(length));
+            bytes = buffer.data();
+        } else {
+            cipher::MapPagesInParallel(bytes, static_cast<std::size_t>(length));
+        }
+        if (!cipher::ReadFileInParallel(data, bytes, length))
+            platform::ReadBlock(1, bytes, length);
+        platform::CloseFile(1);
+        replace.WriteAhead(bytes, 0, length);
+        return replace.Create() && replace.Open() && replace.Commit(bytes, length);
+    };
+    once();
+    for (auto _ : state) {
+        if (!once()) {
+            state.SkipWithError("durable write failed");
+            break;
+        }
+    }
+    cipher::LimitWorkerThreads(0);
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
 // The same runs as runs20_fused20 over a request's data set made in the output's own new file
 // (a file mapping: the pages a file system caches, not the memory's huge pages). Args: folder,
 // threads.
@@ -454,6 +494,10 @@ int main(int argc, char** argv) {
                     ->Args({fi, mib * kMiB, threads})
                     ->UseRealTime()
                     ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark(("prepared_copy" + tail).c_str(), BM_PreparedCopy)
+                    ->Args({fi, mib * kMiB, threads})
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
             }
         }
         for (std::int64_t threads : {std::int64_t{1}, all}) {
@@ -500,8 +544,10 @@ int main(int argc, char** argv) {
             for (std::int64_t threads : {std::int64_t{1}, all}) {
                 const std::string tail = "/" + folder.label + Tail(mib, threads);
                 for (const char* request : {"request20", "request100"}) {
-                    PrintRatio(collector, std::string(request) + " / durable_copy" + tail,
-                               request + tail, "durable_copy" + tail);
+                    for (const char* copy : {"durable_copy", "prepared_copy"}) {
+                        PrintRatio(collector, std::string(request) + " / " + copy + tail,
+                                   request + tail, copy + tail);
+                    }
                 }
             }
         }
