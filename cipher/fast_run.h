@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cipher/operations_list.h"
+#include "fixed_values.h"
 
 namespace cipher {
 
@@ -33,8 +34,10 @@ struct RunOptions {
     // 0: every worker thread; 1: the calling thread only; else at most that many threads.
     unsigned threads = 0;
     std::int64_t parallelMinBytes = kDefaultParallelMinBytes;
-    // ApplyProcessingRuns: runs applied together tile by tile, and the tile size.
-    std::size_t fusedRuns = 20;
+    // ApplyProcessingRuns: runs applied together tile by tile, and the tile size. All of a
+    // request's runs at once by default: the data set then crosses memory once, and the result
+    // is final part by part from the start (FinalBytes) instead of only in the last batch.
+    std::size_t fusedRuns = fixed::kMaxKeyLength;
     std::int64_t tileBytes = std::int64_t{256} << 10;
 };
 
