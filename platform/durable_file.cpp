@@ -260,6 +260,7 @@ DurableReplace::~DurableReplace() {
 
 std::uint8_t* DurableReplace::Prepare(std::int64_t size) {
     DropPrepared();
+    guard_.Forget();
     if (size <= 0 || NamedTemporaryFilesOnly() || name_.empty() ||
         name_.find('\0') != std::string::npos) {
         return nullptr;  // an unnamed file only: a named one could be left behind
@@ -352,6 +353,7 @@ std::uint8_t* DurableReplace::Prepare(std::int64_t size) {
     ::madvise(mapped, bytes, MADV_HUGEPAGE);  // a hint, for a tmpfs that offers huge pages
 #endif
     prepared_ = static_cast<std::uint8_t*>(mapped);
+    guard_.Guard(prepared_, bytes);
     preparedBytes_ = bytes;
     preparedSize_ = size;
     preparedFile_ = file;
@@ -435,6 +437,7 @@ const void* DurableReplace::MovePrepared(const void* data) {
                                length);
         });
     }
+    guard_.Release();
     if (::mremap(moved, preparedBytes_, preparedBytes_, MREMAP_MAYMOVE | MREMAP_FIXED, prepared_) !=
         MAP_FAILED) {
         moved = prepared_;
@@ -449,6 +452,7 @@ const void* DurableReplace::MovePrepared(const void* data) {
 
 void DurableReplace::DropPrepared() {
     ahead_.reset();  // before its bytes or its file can go
+    guard_.Release();
     if (prepared_ != nullptr) {
         ::munmap(prepared_, preparedBytes_);
     }
@@ -762,6 +766,10 @@ bool DurableReplace::Commit(const void* data, std::int64_t size) {
     const bool made = HoldsPrepared() && data == prepared_ && size == preparedSize_;
     if (!made) {
         data = MovePrepared(data);
+    }
+    // Bytes made in the prepared file's pages but lost to its file system are not a result.
+    if (guard_.Lost()) {
+        return Fail(kErrorDeviceIo);
     }
     if (way_ == Way::Stream) {
         return WriteStream(data, size);

@@ -36,6 +36,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/mapping_guard.h"
+
 namespace platform {
 
 class AheadWriter;
@@ -76,7 +78,8 @@ class DurableReplace {
     // Step 2: makes the descriptors ready for writing and checks them.
     bool Open();
     // Step 3: writes all bytes, flushes them and, when replacing, puts the new file in place.
-    // 61 for a full disk or a file-size limit, 57 for an I/O error.
+    // 61 for a full disk or a file-size limit, 57 for an I/O error (prepared bytes lost to one
+    // among them).
     bool Commit(const void* data, std::int64_t size);
     // Drops the temporary file, if any; the output stays as it was.
     void Abandon();
@@ -132,6 +135,7 @@ class DurableReplace {
     int preparedFile_ = -1;  // temporary_ once taken; closed with the mapping, not before
     mode_t preparedMode_ = 0;
     struct stat preparedFolder_ {};
+    MappingGuard guard_;                  // prepared_, while mapped
     std::unique_ptr<AheadWriter> ahead_;  // fills preparedFile_ where it is not mapped
     bool wroteAhead_ = false;
 };

@@ -405,6 +405,40 @@ TEST_F(DurableFileTest, PreparedBytesNotTakenAreWrittenTheUsualWayWithTheirRoomF
     platform::PreferWritingAhead(false);
 }
 
+// A prepared page that cannot be had any more (here its file cut short under it, as a failing
+// disk or a file system shut down would leave it) does not end the program: the save fails with
+// an I/O error, and the old output stays as it was with nothing beside it.
+TEST_F(DurableFileTest, PreparedBytesLostUnderTheirMappingFailTheSave) {
+    platform::SetGlobalErrorTrap(true);
+    const fs::path out = dir_ / "out.bin";
+    WriteAll(out, kOld);
+    const std::set<std::string> before = Tree(dir_);
+    platform::DurableReplace replace(out.string());
+    const std::int64_t size = std::int64_t{1} << 20;
+    std::uint8_t* made = replace.Prepare(size);
+    if (made == nullptr) {
+        GTEST_SKIP() << "no mapped file of the output's own in " << dir_;
+    }
+    int prepared = -1;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (!error && target.starts_with(dir_.string()) && target.ends_with("(deleted)")) {
+            prepared = std::stoi(entry.path().filename().string());
+        }
+    }
+    ASSERT_GE(prepared, 0) << "the prepared file is not open";
+    ASSERT_EQ(::ftruncate(prepared, 0), 0);
+    std::memset(made, 'n', static_cast<std::size_t>(size));  // every page lost, and replaced
+    platform::ErrorNumber = 0;
+    ASSERT_TRUE(replace.Create());
+    ASSERT_TRUE(replace.Open());
+    EXPECT_FALSE(replace.Commit(made, size));
+    EXPECT_EQ(platform::ErrorNumber, 57);
+    EXPECT_EQ(ReadAll(out), kOld);
+    EXPECT_EQ(Tree(dir_), before);
+}
+
 // The probe that used to open and close a pipe before writing it released a waiting reader
 // with an empty stream; the pipe is now opened once.
 TEST_F(DurableFileTest, APipeWithAWaitingReaderGetsTheWholeResult) {
