@@ -764,11 +764,12 @@ bool DurableReplace::Commit(const void* data, std::int64_t size) {
     }
     // Prepared bytes in the new content's file are the content already.
     const bool made = HoldsPrepared() && data == prepared_ && size == preparedSize_;
+    const bool fromPrepared = prepared_ != nullptr && data == prepared_;
     if (!made) {
         data = MovePrepared(data);
     }
     // Bytes made in the prepared file's pages but lost to its file system are not a result.
-    if (guard_.Lost()) {
+    if (fromPrepared && guard_.Lost()) {
         return Fail(kErrorDeviceIo);
     }
     if (way_ == Way::Stream) {
