@@ -301,50 +301,23 @@ void BM_Request(benchmark::State& state) {
 }
 
 // The same file read the way a request reads it (in parallel where it can) and written back the
-// same durable way, with no runs. Args: folder, size, threads.
+// same durable way, with no runs. With `prepared`, made the way a request makes its output: its
+// data set in the output's own new file where that is mapped, elsewhere written ahead into that
+// file once read, its room reserved meanwhile; what is left between this and a request is the
+// runs. Args: folder, size, threads, prepared (0 or 1).
 void BM_DurableCopy(benchmark::State& state) {
     const RequestFolder& folder = Folders()[static_cast<std::size_t>(state.range(0))];
     const std::int64_t size = state.range(1);
     const std::string data = DataFile(folder, size).string();
     const std::string out = (folder.dir / "out.bin").string();
-    cipher::LimitWorkerThreads(static_cast<unsigned>(state.range(2)));
-    auto once = [&] {
-        platform::OpenFile(1, data, platform::FileMode::ByteRead);
-        const std::int64_t length = platform::FileLength(1);
-        cipher::DatasetBuffer buffer(static_cast<std::size_t>(length));
-        if (!cipher::ReadFileInParallel(data, buffer.data(), length))
-            platform::ReadBlock(1, buffer.data(), length);
-        platform::CloseFile(1);
-        platform::DurableReplace replace(out);
-        return replace.Create() && replace.Open() && replace.Commit(buffer.data(), length);
-    };
-    once();
-    for (auto _ : state) {
-        if (!once()) {
-            state.SkipWithError("durable write failed");
-            break;
-        }
-    }
-    cipher::LimitWorkerThreads(0);
-    state.SetBytesProcessed(state.iterations() * size);
-}
-
-// The same copy made the way a request makes its output: its data set in the output's own new
-// file where that is mapped, elsewhere written ahead into that file once read, its room
-// reserved meanwhile. What is left between this and a request is the runs. Args: folder, size,
-// threads.
-void BM_PreparedCopy(benchmark::State& state) {
-    const RequestFolder& folder = Folders()[static_cast<std::size_t>(state.range(0))];
-    const std::int64_t size = state.range(1);
-    const std::string data = DataFile(folder, size).string();
-    const std::string out = (folder.dir / "out.bin").string();
+    const bool prepared = state.range(3) != 0;
     cipher::LimitWorkerThreads(static_cast<unsigned>(state.range(2)));
     auto once = [&] {
         platform::OpenFile(1, data, platform::FileMode::ByteRead);
         const std::int64_t length = platform::FileLength(1);
         cipher::DatasetBuffer buffer;
         platform::DurableReplace replace(out);
-        std::uint8_t* bytes = replace.Prepare(length);
+        std::uint8_t* bytes = prepared ? replace.Prepare(length) : nullptr;
         if (bytes == nullptr) {
             buffer = cipher::DatasetBuffer(static_cast<std::size_t>(length));
             bytes = buffer.data();
@@ -490,14 +463,13 @@ int main(int argc, char** argv) {
                         ->UseRealTime()
                         ->Unit(benchmark::kMillisecond);
                 }
-                benchmark::RegisterBenchmark(("durable_copy" + tail).c_str(), BM_DurableCopy)
-                    ->Args({fi, mib * kMiB, threads})
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark(("prepared_copy" + tail).c_str(), BM_PreparedCopy)
-                    ->Args({fi, mib * kMiB, threads})
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMillisecond);
+                for (std::int64_t prepared : {0, 1}) {
+                    const std::string name = prepared != 0 ? "prepared_copy" : "durable_copy";
+                    benchmark::RegisterBenchmark((name + tail).c_str(), BM_DurableCopy)
+                        ->Args({fi, mib * kMiB, threads, prepared})
+                        ->UseRealTime()
+                        ->Unit(benchmark::kMillisecond);
+                }
             }
         }
         for (std::int64_t threads : {std::int64_t{1}, all}) {
