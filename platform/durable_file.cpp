@@ -43,6 +43,9 @@ constexpr std::int64_t kChunk = std::int64_t{1} << 30;
 // Prepared bytes that are not to be the result leave their file in pieces of this size.
 constexpr std::int64_t kMovePiece = std::int64_t{8} << 20;
 
+// Smaller contents are not written ahead: waking a thread of its own costs more than the
+// writing it would overlap (2 ms of a 5 ms request of 1 MiB, on a virtual machine).
+constexpr std::int64_t kWriteAheadMinBytes = std::int64_t{8} << 20;
 std::atomic<bool> writingAhead{false};
 
 // An open or create in the output's folder: a folder that is missing, or a path through a
@@ -312,6 +315,10 @@ std::uint8_t* DurableReplace::Prepare(std::int64_t size) {
     if (!base.empty() && found && ::fstat(folder, &preparedFolder_) == 0 &&
         (isNew || preparedFolder_.st_dev == target.st_dev)) {
         map = !writingAhead.load() && WorthMapping(folder, preparedFolder_);
+        if (!map && !writingAhead.load() && size < kWriteAheadMinBytes) {
+            ::close(folder);
+            return nullptr;
+        }
         file = RetryInterrupted(
             [&] { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
     }

@@ -23,9 +23,9 @@
 //
 // Before them, Prepare may offer the new content's file itself, mapped, so that the content is
 // made where it will stay: no copy into the file at the end, and its memory zeroed only once.
-// Where a mapping does not pay, it makes that file all the same and reserves its room on a
-// thread of its own; the content is then written into it as its parts are final (WriteAhead),
-// while the rest is still being made.
+// Where a mapping does not pay, it makes that file all the same for a large content and
+// reserves its room on a thread of its own; the content is then written into it as its parts are
+// final (WriteAhead), while the rest is still being made.
 #pragma once
 
 #include <sys/stat.h>
@@ -42,7 +42,7 @@ namespace platform {
 
 class AheadWriter;
 
-// For tests: Prepare writes ahead wherever it would otherwise map its file.
+// For tests: Prepare writes ahead at any size, and wherever it would otherwise map its file.
 void PreferWritingAhead(bool on);
 
 class DurableReplace {
